@@ -50,7 +50,8 @@ constexpr std::string_view kSystemHiveList =
     "is scheduled, yet the run says \"files restored\" and restarts";
 constexpr std::string_view kMissingLiveHive =
     "platform/hosted/HostedRegistry.cpp replaceKey walks into the hive to replace, which fails "
-    "(hiveFor) when its live file is gone: that hive stays lost (\"SAM key\" in the warning list)";
+    "(hiveFor) when its live file is gone: that hive stays lost (\"SAM key\", \"SOFTWARE key\" in "
+    "the warning list)";
 constexpr std::string_view kNtApplicationData =
     "backup/Packaging.cpp ProfileSources looks for the shell folder value \"Application Data\", "
     "which is \"AppData\" in the user's Shell Folders, and in the NT edition the User directory "
