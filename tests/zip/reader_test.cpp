@@ -90,8 +90,12 @@ TEST_F(ZipReader, FilesWithoutEndRecordGoThroughTheIncompleteHandler)
         } else {
             engine().ReadDirectory();
             EXPECT_EQ(engine().EntryCount(), c.entries);
+            EXPECT_EQ(engine().DirectoryRebuilt(), c.entries > 0);
             if (c.entries > 0) {
-                EXPECT_TRUE(engine().TestArchive());
+                // Every entry found is whole, but the archive is not: the test says so.
+                EXPECT_FALSE(engine().TestArchive());
+                for (int i = 0; i < engine().EntryCount(); ++i)
+                    EXPECT_EQ(engine().Entry(i).TestState, TTestState::Good);
             }
         }
         EXPECT_EQ(raised, 1);
