@@ -61,19 +61,20 @@ inline constexpr const char* kMsgCantCreateZfc = "Unable to create Zip Configura
 inline constexpr const char* kMsgCantSaveZfc = "Unable to save Zip Configuration File to disk";
 inline constexpr const char* kCaptionError = "Error";
 inline constexpr const char* kCaptionFileExists = "File Exists Alert";
-inline constexpr const char* kMsgLeavesTarget =
-    "not extracted: its path leads outside the target folder";
+inline constexpr const char* kMsgLeavesTarget = "not extracted: its path leads outside the target folder";
 
 // What is said of an archive whose end was lost: "End of archive not found: 3 entries recovered".
 std::string RecoveredEntriesText(int count);
 
 class ZipError : public std::runtime_error {
-  public:
+public:
     ZipError(ZipErrorKind kind, const std::string& message)
-        : std::runtime_error(message), m_kind(kind) {}
+        : std::runtime_error(message), m_kind(kind)
+    {
+    }
     ZipErrorKind kind() const { return m_kind; }
 
-  private:
+private:
     ZipErrorKind m_kind;
 };
 
@@ -118,9 +119,9 @@ struct TZipHeaderInfo {
     std::uint16_t InternalAttributes = 0;
     std::uint32_t ExternalAttributes = 0;
     std::uint32_t RelativeOffset = 0;  // of the local header, from the start of its part
-    std::string FileName;              // without folder
-    std::string PathName;              // folder with "\" separators, empty or ending in "\"
-    std::string StoredName;            // bytes as stored ("/" separators, OEM or UTF-8)
+    std::string FileName;  // without folder
+    std::string PathName;  // folder with "\" separators, empty or ending in "\"
+    std::string StoredName;  // bytes as stored ("/" separators, OEM or UTF-8)
     std::string ExtraField;
     std::string FileComment;
 
@@ -144,7 +145,7 @@ struct TEndCentral {
 // --- the engine ---------------------------------------------------------------------------------
 
 class ZipEngine {
-  public:
+public:
     explicit ZipEngine(platform::Platform& platform);
     ~ZipEngine();
     ZipEngine(const ZipEngine&) = delete;
@@ -244,7 +245,7 @@ class ZipEngine {
     // format, entries whose path would leave the extraction target. One line each.
     const std::vector<std::string>& Skipped() const { return m_skipped; }
 
-  private:
+private:
     friend class ZipJob;
     friend class ArchiveInput;
     friend class ZipWriteJob;
