@@ -9,7 +9,8 @@
 
 namespace brx::zip {
 
-std::string ChangeExtension(std::string_view path, std::string_view extension) {
+std::string ChangeExtension(std::string_view path, std::string_view extension)
+{
     const std::size_t slash = path.find_last_of("\\:");
     const std::size_t dot = path.rfind('.');
     std::string base(path);
@@ -18,53 +19,65 @@ std::string ChangeExtension(std::string_view path, std::string_view extension) {
     return base + "." + std::string(extension);
 }
 
-std::string BlockName(std::string_view zipName, int number) {
+std::string BlockName(std::string_view zipName, int number)
+{
     char digits[16];
     std::snprintf(digits, sizeof digits, "%03d", number);
     return ChangeExtension(zipName, digits);
 }
 
-std::string FolderOf(std::string_view path) {
+std::string FolderOf(std::string_view path)
+{
     const std::size_t slash = path.rfind('\\');
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
-std::string NameOf(std::string_view path) {
+std::string NameOf(std::string_view path)
+{
     const std::size_t slash = path.rfind('\\');
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::string DriveRootOf(std::string_view path) {
-    if (path.size() >= 2 && path[1] == ':') return std::string(path.substr(0, 2)) + "\\";
+std::string DriveRootOf(std::string_view path)
+{
+    if (path.size() >= 2 && path[1] == ':')
+        return std::string(path.substr(0, 2)) + "\\";
     return {};
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
     return a.size() == b.size() && AsciiLower(a) == AsciiLower(b);
 }
 
-std::string Trimmed(std::string_view text) {
+std::string Trimmed(std::string_view text)
+{
     const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos)
+        return {};
     const std::size_t last = text.find_last_not_of(" \t");
     return std::string(text.substr(first, last - first + 1));
 }
 
-bool IsParentReference(std::string_view component) {
+bool IsParentReference(std::string_view component)
+{
     // Windows drops the trailing dots and blanks of a name, so "...", ".. " and the like lead
     // upwards just as ".." does; no real file is called so.
-    if (component.find_first_not_of(". ") != std::string_view::npos) return false;
+    if (component.find_first_not_of(". ") != std::string_view::npos)
+        return false;
     return std::count(component.begin(), component.end(), '.') >= 2;
 }
 
-bool HasParentComponent(std::string_view path) {
+bool HasParentComponent(std::string_view path)
+{
     std::size_t start = 0;
     while (start <= path.size()) {
         const std::size_t end = path.find('\\', start);
-        const std::string_view part =
-            path.substr(start, end == std::string_view::npos ? path.npos : end - start);
-        if (IsParentReference(part)) return true;
-        if (end == std::string_view::npos) break;
+        const std::string_view part = path.substr(start, end == std::string_view::npos ? path.npos : end - start);
+        if (IsParentReference(part))
+            return true;
+        if (end == std::string_view::npos)
+            break;
         start = end + 1;
     }
     return false;
@@ -72,17 +85,20 @@ bool HasParentComponent(std::string_view path) {
 
 namespace {
 
-bool StartsWithDrive(std::string_view path) {
-    return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
-           path[1] == ':' && path[2] == '\\';
+// Only "C:" followed by a backslash names a drive; "a:b" is a name with a colon in it.
+bool StartsWithDrive(std::string_view path)
+{
+    return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && path[2] == '\\';
 }
 
-std::vector<std::string_view> SplitComponents(std::string_view path) {
+std::vector<std::string_view> SplitComponents(std::string_view path)
+{
     std::vector<std::string_view> parts;
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t end = path.find_first_of("\\/", start);
-        if (end == std::string_view::npos) end = path.size();
+        if (end == std::string_view::npos)
+            end = path.size();
         parts.push_back(path.substr(start, end - start));
         start = end + 1;
     }
@@ -91,10 +107,11 @@ std::vector<std::string_view> SplitComponents(std::string_view path) {
 
 // The part of a stored name that comes from the archive must name folders and a file below
 // where it is put: no parent references and no drive or stream syntax.
-bool IsPlainStoredPart(std::string_view part) {
+bool IsPlainStoredPart(std::string_view part)
+{
     for (const std::string_view component : SplitComponents(part)) {
-        if (IsParentReference(component)) return false;
-        if (component.find(':') != std::string_view::npos) return false;
+        if (IsParentReference(component) || component.find(':') != std::string_view::npos)
+            return false;
     }
     return true;
 }
@@ -102,7 +119,8 @@ bool IsPlainStoredPart(std::string_view part) {
 // A path as Windows resolves it: trailing dots and blanks dropped from every name, "." and ".."
 // folded, names compared without regard to case. Leading separators (a UNC path) are kept as
 // empty components.
-std::vector<std::string> Folded(std::string_view path) {
+std::vector<std::string> Folded(std::string_view path)
+{
     std::vector<std::string> folded;
     bool leading = true;
     for (std::string_view component : SplitComponents(path)) {
@@ -111,11 +129,11 @@ std::vector<std::string> Folded(std::string_view path) {
             continue;
         }
         leading = false;
-        while (!component.empty() && (component.back() == '.' || component.back() == ' ') &&
-               component != "." && component != "..")
+        while (!component.empty() && (component.back() == '.' || component.back() == ' ') && component != "." && component != "..")
             component.remove_suffix(1);
         if (component == "..") {
-            if (!folded.empty() && !folded.back().empty()) folded.pop_back();
+            if (!folded.empty() && !folded.back().empty())
+                folded.pop_back();
         } else if (!component.empty() && component != ".") {
             folded.push_back(AsciiLower(component));
         }
@@ -123,8 +141,9 @@ std::vector<std::string> Folded(std::string_view path) {
     return folded;
 }
 
-// True when `path`, folded, is `folder` folded or lies inside it.
-bool LiesWithin(std::string_view path, std::string_view folder, bool mayBeFolderItself) {
+// True when `path`, folded, lies inside `folder` folded, or is that folder when allowed.
+bool LiesWithin(std::string_view path, std::string_view folder, bool mayBeFolderItself)
+{
     const std::vector<std::string> inner = Folded(path);
     const std::vector<std::string> outer = Folded(folder);
     if (inner.size() < outer.size() || (inner.size() == outer.size() && !mayBeFolderItself))
@@ -134,8 +153,8 @@ bool LiesWithin(std::string_view path, std::string_view folder, bool mayBeFolder
 
 }  // namespace
 
-std::optional<ExtractPlace> ExtractTarget(std::string_view destDir, std::string_view pathName,
-                                          std::string_view fileName, bool recreateDirs) {
+std::optional<ExtractPlace> ExtractTarget(std::string_view destDir, std::string_view pathName, std::string_view fileName, bool recreateDirs)
+{
     const std::string dest(destDir);
     std::string folder;
     std::string_view stored;  // what the archive contributes to the folder
@@ -151,14 +170,16 @@ std::optional<ExtractPlace> ExtractTarget(std::string_view destDir, std::string_
         folder = dest + "\\" + std::string(pathName);
         stored = pathName;
     }
-    if (!IsPlainStoredPart(stored)) return std::nullopt;
+    if (!IsPlainStoredPart(stored))
+        return std::nullopt;
     if (!fileName.empty() && (!IsPlainStoredPart(fileName) || Folded(fileName).empty()))
         return std::nullopt;
 
     // A stored folder joined to the target may double a separator; keep a leading "\\" (UNC).
     std::string clean;
     for (std::size_t i = 0; i < folder.size(); ++i) {
-        if (i > 1 && folder[i] == '\\' && clean.back() == '\\') continue;
+        if (i > 1 && folder[i] == '\\' && clean.back() == '\\')
+            continue;
         clean.push_back(folder[i]);
     }
     ExtractPlace place{clean, std::string(fileName)};

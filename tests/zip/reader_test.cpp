@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
-#include "ZipFixture.h"
 #include "zip/ZipFormat.h"
+#include "ZipFixture.h"
 
 namespace brx::zip::test {
 namespace {
 
 class ZipReader : public ZipFixture {
-  protected:
+protected:
     // Writes a sample archive and loads it; returns its bytes.
-    std::string sampleArchive(const std::string& name = "set.zip") {
+    std::string sampleArchive(const std::string& name = "set.zip")
+    {
         putSample();
         EXPECT_EQ(writeArchive(name, {">" + z("src") + "\\*.*"}), 4);
         engine().CloseArchive();
@@ -21,22 +22,27 @@ class ZipReader : public ZipFixture {
     void putBytes(const std::string& name, const std::string& bytes) { put(name, bytes); }
 
     // Offset of the central header of the entry whose stored name ends with `suffix`.
-    static std::size_t centralHeaderOf(const std::string& archive, const std::string& suffix) {
+    static std::size_t centralHeaderOf(const std::string& archive, const std::string& suffix)
+    {
         const std::size_t nameAt = archive.rfind(suffix);
         std::size_t header = archive.rfind("PK\x01\x02", nameAt);
         return header;
     }
-    static void patch32(std::string& bytes, std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    static void patch32(std::string& bytes, std::size_t at, std::uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
     }
-    void extractAllTo(const std::string& folder) {
+    void extractAllTo(const std::string& folder)
+    {
         engine().SetDestDir(z(folder));
         engine().RecreateDirs = false;
         engine().DoAll = true;
     }
 };
 
-TEST_F(ZipReader, EmptyFileIsAnArchiveWithoutEntries) {
+TEST_F(ZipReader, EmptyFileIsAnArchiveWithoutEntries)
+{
     put("zero.zip", "");
     int raised = 0;
     engine().OnInCompleteZip = [&](ZipEngine&, TIncompleteZipMode&) { ++raised; };
@@ -46,7 +52,8 @@ TEST_F(ZipReader, EmptyFileIsAnArchiveWithoutEntries) {
     EXPECT_EQ(raised, 0);
 }
 
-TEST_F(ZipReader, FilesWithoutEndRecordGoThroughTheIncompleteHandler) {
+TEST_F(ZipReader, FilesWithoutEndRecordGoThroughTheIncompleteHandler)
+{
     const std::string archive = sampleArchive();
     // Cut just before the central directory: every entry's data is still whole.
     const std::string truncated = archive.substr(0, archive.find("PK\x01\x02"));
@@ -62,8 +69,7 @@ TEST_F(ZipReader, FilesWithoutEndRecordGoThroughTheIncompleteHandler) {
         {"short file, multi-part", std::string(21, 'x'), izAssumeMulti, 0, {}},
         {"truncated, rebuilt from local headers", truncated, izAssumeBad, 4, {}},
         {"truncated, multi-part", truncated, izAssumeMulti, 0, {}},
-        {"garbage cannot be rebuilt", randomBytes(5000, 9), izAssumeBad, -1,
-         ZipErrorKind::EBadZipFile},
+        {"garbage cannot be rebuilt", randomBytes(5000, 9), izAssumeBad, -1, ZipErrorKind::EBadZipFile},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,7 +102,8 @@ TEST_F(ZipReader, FilesWithoutEndRecordGoThroughTheIncompleteHandler) {
     }
 }
 
-TEST_F(ZipReader, TagMakesTheEngineLookAgain) {
+TEST_F(ZipReader, TagMakesTheEngineLookAgain)
+{
     const std::string archive = sampleArchive();
     put("later.zip", "not yet");
     int raised = 0;
@@ -113,16 +120,16 @@ TEST_F(ZipReader, TagMakesTheEngineLookAgain) {
     EXPECT_EQ(engine().EntryCount(), 4);
 }
 
-TEST_F(ZipReader, EntryAccessorsRejectBadIndexes) {
+TEST_F(ZipReader, EntryAccessorsRejectBadIndexes)
+{
     sampleArchive();
     engine().ReadDirectory();
-    ExpectZipError([&] { engine().EntryFileName(4); }, ZipErrorKind::EListIndex,
-                   "Index 4 is out of range");
-    ExpectZipError([&] { engine().EntryDateTime(-1); }, ZipErrorKind::EListIndex,
-                   "Index -1 is out of range");
+    ExpectZipError([&] { engine().EntryFileName(4); }, ZipErrorKind::EListIndex, "Index 4 is out of range");
+    ExpectZipError([&] { engine().EntryDateTime(-1); }, ZipErrorKind::EListIndex, "Index -1 is out of range");
 }
 
-TEST_F(ZipReader, ExtractsToTheFoldersTheTargetRulesGive) {
+TEST_F(ZipReader, ExtractsToTheFoldersTheTargetRulesGive)
+{
     sampleArchive();
     const std::string src = root().string() + "/src";
     struct Case {
@@ -132,8 +139,7 @@ TEST_F(ZipReader, ExtractsToTheFoldersTheTargetRulesGive) {
         std::string expectedFile;  // host path, relative to the test directory
     };
     const Case cases[] = {
-        {"below the target with stored folders", z("t1"), true,
-         "t1" + src + "/sub/deeper/notes.ini"},
+        {"below the target with stored folders", z("t1"), true, "t1" + src + "/sub/deeper/notes.ini"},
         {"into the target alone", z("t2") + "\\", false, "t2/notes.ini"},
     };
     for (const auto& c : cases) {
@@ -157,7 +163,8 @@ TEST_F(ZipReader, ExtractsToTheFoldersTheTargetRulesGive) {
     EXPECT_FALSE(fs::exists(host("src/random.bin")));
 }
 
-TEST_F(ZipReader, OverwriteModesDecideAboutExistingFiles) {
+TEST_F(ZipReader, OverwriteModesDecideAboutExistingFiles)
+{
     put("a.txt", "archived");
     machine().files().setFileTime(z("a.txt"), 1000000000);
     ASSERT_EQ(writeArchive("set.zip", {z("a.txt")}), 1);
@@ -197,7 +204,8 @@ TEST_F(ZipReader, OverwriteModesDecideAboutExistingFiles) {
     }
 }
 
-TEST_F(ZipReader, ExtractedFilesGetTheStoredTimeAndOnRequestTheAttributes) {
+TEST_F(ZipReader, ExtractedFilesGetTheStoredTimeAndOnRequestTheAttributes)
+{
     put("a.txt", "a");
     auto& files = machine().files();
     files.setFileTime(z("a.txt"), 1000000001);  // DOS time keeps even seconds
@@ -215,7 +223,8 @@ TEST_F(ZipReader, ExtractedFilesGetTheStoredTimeAndOnRequestTheAttributes) {
     }
 }
 
-TEST_F(ZipReader, ReadOnlyTargetsAreReplacedOnlyWhenAllowed) {
+TEST_F(ZipReader, ReadOnlyTargetsAreReplacedOnlyWhenAllowed)
+{
     put("a.txt", "archived");
     ASSERT_EQ(writeArchive("set.zip", {z("a.txt")}), 1);
     for (bool allowed : {false, true}) {
@@ -230,7 +239,8 @@ TEST_F(ZipReader, ReadOnlyTargetsAreReplacedOnlyWhenAllowed) {
     }
 }
 
-TEST_F(ZipReader, EntriesLeavingTheTargetAreSkippedAndReported) {
+TEST_F(ZipReader, EntriesLeavingTheTargetAreSkippedAndReported)
+{
     // Each name reaches outside "jail\out" on one reading or another: ".." itself, names that
     // Windows trims to "..", and a colon that is no drive ("a:b" once went to "jail\outb").
     const char* const hostile[] = {
@@ -269,7 +279,8 @@ TEST_F(ZipReader, EntriesLeavingTheTargetAreSkippedAndReported) {
     }
 }
 
-TEST_F(ZipReader, RetryWithTheSameFileEndsInsteadOfAskingForEver) {
+TEST_F(ZipReader, RetryWithTheSameFileEndsInsteadOfAskingForEver)
+{
     const std::string archive = sampleArchive();
     put("cut.zip", archive.substr(0, archive.find("PK\x01\x02")));
     int raised = 0;
@@ -287,7 +298,8 @@ TEST_F(ZipReader, RetryWithTheSameFileEndsInsteadOfAskingForEver) {
     EXPECT_EQ(raised, 1);
 }
 
-TEST_F(ZipReader, DamagedEntryFailsAloneAndNeverReplacesAGoodFile) {
+TEST_F(ZipReader, DamagedEntryFailsAloneAndNeverReplacesAGoodFile)
+{
     engine().PackLevel = 0;
     std::string archive = sampleArchive();
     // Damage the stored data of readme.txt inside its local entry.
@@ -310,19 +322,18 @@ TEST_F(ZipReader, DamagedEntryFailsAloneAndNeverReplacesAGoodFile) {
     EXPECT_EQ(get("out/random.bin"), randomBytes(300000, 7));
     // No temporary file is left beside the targets.
     int files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(host("out"))) ++files;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(host("out")))
+        ++files;
     EXPECT_EQ(files, 4);
 }
 
-TEST_F(ZipReader, UnknownMethodIsShownAndSkipped) {
+TEST_F(ZipReader, UnknownMethodIsShownAndSkipped)
+{
     ASSERT_EQ(sh("python3 -c \"import zipfile; z = zipfile.ZipFile('bz.zip', 'w'); "
-                 "z.writestr('b.txt', 'bzip2 data', zipfile.ZIP_BZIP2); z.writestr('d.txt', "
-                 "'deflated', zipfile.ZIP_DEFLATED)\""),
+                 "z.writestr('b.txt', 'bzip2 data', zipfile.ZIP_BZIP2); z.writestr('d.txt', 'deflated', zipfile.ZIP_DEFLATED)\""),
               0);
     std::vector<std::string> shown;
-    engine().OnMessage = [&](const std::string& caption, const std::string& text) {
-        shown.push_back(caption + ": " + text);
-    };
+    engine().OnMessage = [&](const std::string& caption, const std::string& text) { shown.push_back(caption + ": " + text); };
     engine().SetZipName(z("bz.zip"));
     extractAllTo("out");
     EXPECT_EQ(engine().ExtractEntries(), 1);
@@ -331,7 +342,8 @@ TEST_F(ZipReader, UnknownMethodIsShownAndSkipped) {
     EXPECT_EQ(get("out/d.txt"), "deflated");
 }
 
-TEST_F(ZipReader, SizeLiesAreCaught) {
+TEST_F(ZipReader, SizeLiesAreCaught)
+{
     std::string archive = sampleArchive();
     const std::size_t readme = centralHeaderOf(archive, "readme.txt");
 
@@ -345,8 +357,7 @@ TEST_F(ZipReader, SizeLiesAreCaught) {
     EXPECT_EQ(engine().ExtractEntries(), 3);
     EXPECT_FALSE(fs::exists(host("out/readme.txt")));
     ASSERT_EQ(engine().Skipped().size(), 1u);
-    EXPECT_NE(engine().Skipped()[0].find("File is larger than uncompressed size!"),
-              std::string::npos);
+    EXPECT_NE(engine().Skipped()[0].find("File is larger than uncompressed size!"), std::string::npos);
 
     // Data that would run past the end of a single file stops the whole extraction.
     std::string longer = archive;
@@ -355,11 +366,11 @@ TEST_F(ZipReader, SizeLiesAreCaught) {
     engine().CloseArchive();
     engine().SetZipName(z("longer.zip"));
     extractAllTo("out2");
-    ExpectZipError([&] { engine().ExtractEntries(); }, ZipErrorKind::EFatalUnzipError,
-                   "Premature end of file reached");
+    ExpectZipError([&] { engine().ExtractEntries(); }, ZipErrorKind::EFatalUnzipError, "Premature end of file reached");
 }
 
-TEST_F(ZipReader, ReadsTheDirectoryAgainWhenTheArchiveChanged) {
+TEST_F(ZipReader, ReadsTheDirectoryAgainWhenTheArchiveChanged)
+{
     sampleArchive();
     engine().ReadDirectory();
     ASSERT_EQ(engine().EntryCount(), 4);
@@ -375,7 +386,8 @@ TEST_F(ZipReader, ReadsTheDirectoryAgainWhenTheArchiveChanged) {
     EXPECT_EQ(engine().EntryCount(), 1);
 }
 
-TEST_F(ZipReader, ProgressAndCancelWhileExtracting) {
+TEST_F(ZipReader, ProgressAndCancelWhileExtracting)
+{
     put("big.bin", randomBytes(3 * 1024 * 1024, 5));
     ASSERT_EQ(writeArchive("big.zip", {z("big.bin")}), 1);
     std::vector<int> percents;
@@ -387,8 +399,7 @@ TEST_F(ZipReader, ProgressAndCancelWhileExtracting) {
 
     engine().OnPump = [&] { engine().CancelOperation(); };
     extractAllTo("out");
-    ExpectZipError([&] { engine().ExtractEntries(); }, ZipErrorKind::EUserCanceled,
-                   "User Aborted Operation");
+    ExpectZipError([&] { engine().ExtractEntries(); }, ZipErrorKind::EUserCanceled, "User Aborted Operation");
     EXPECT_FALSE(fs::exists(host("out/big.bin")));
     EXPECT_TRUE(fs::is_empty(host("out")));
 }
