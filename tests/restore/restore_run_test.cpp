@@ -138,7 +138,8 @@ struct ArchivedHive {
     std::uint32_t headerAt = 0;
     std::uint32_t dataAt = 0;
 };
-std::vector<ArchivedHive> ArchivedHives(core::Program& program, const std::string& archive) {
+std::vector<ArchivedHive> ArchivedHives(core::Program& program, const std::string& archive)
+{
     zip::ZipEngine& engine = *program.Zip();
     engine.SetZipName(archive);
     engine.ReadDirectory();
@@ -153,7 +154,8 @@ std::vector<ArchivedHive> ArchivedHives(core::Program& program, const std::strin
     return hives;
 }
 
-const std::vector<std::string>& WarningListOf(ProgramOnMachine& m) {
+const std::vector<std::string>& WarningListOf(ProgramOnMachine& m)
+{
     static const std::vector<std::string> none;
     const auto& events = m.ui().Events();
     const auto list = std::find_if(events.begin(), events.end(), [](const core::UiEvent& e) {
@@ -162,7 +164,8 @@ const std::vector<std::string>& WarningListOf(ProgramOnMachine& m) {
     return list == events.end() ? none : list->lines;
 }
 
-bool Lists(const std::vector<std::string>& lines, const std::string& line) {
+bool Lists(const std::vector<std::string>& lines, const std::string& line)
+{
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
