@@ -242,7 +242,8 @@ public:
     bool DirectoryRebuilt() const { return m_directoryRebuilt; }
 
     // Things the last operation left out that the caller should list: files too large for the
-    // format, entries whose path would leave the extraction target. One line each.
+    // format, entries that failed to extract or test, entries whose path would leave the
+    // extraction target. One line each.
     const std::vector<std::string>& Skipped() const { return m_skipped; }
 
 private:
