@@ -115,6 +115,7 @@ private:
             throw UsageError{"l needs one archive"};
         m_engine.SetZipName(windowsPath(options.operands[0]));
         m_engine.ReadDirectory();
+        const bool whole = reportRecovered();
         char line[64];
         for (int i = 0; i < m_engine.EntryCount(); ++i) {
             const auto t = m_engine.EntryDateTime(i);
@@ -123,7 +124,7 @@ private:
                           t.day, t.hour, t.minute);
             m_out << line << storedName(i) << "\n";
         }
-        return 0;
+        return whole ? 0 : 1;
     }
 
     int test(const Options& options)
@@ -134,6 +135,7 @@ private:
         m_engine.Password = options.password;
         const bool good = m_engine.TestArchive();
         reportSkipped();
+        reportRecovered();
         if (good) {
             m_out << "No errors detected in " << m_engine.EntryCount() << " entries\n";
             return 0;
@@ -157,10 +159,20 @@ private:
         for (auto it = options.operands.begin() + 1; it != options.operands.end(); ++it)
             m_engine.FilesList.push_back(maskPath(*it));
         m_engine.ReadDirectory();
+        const bool whole = reportRecovered();
         const int count = m_engine.ExtractEntries();
         reportSkipped();
         m_out << count << " files extracted\n";
-        return m_engine.Skipped().empty() ? 0 : 1;
+        return whole && m_engine.Skipped().empty() ? 0 : 1;
+    }
+
+    // An archive cut off before its directory: say how much of it could still be read.
+    bool reportRecovered()
+    {
+        if (!m_engine.DirectoryRebuilt())
+            return true;
+        m_err << zip::RecoveredEntriesText(m_engine.EntryCount()) << "\n";
+        return false;
     }
 
     void reportSkipped()

@@ -28,6 +28,9 @@ void EngineHiveArchiver::ExtractAll(const std::string& archive, const std::strin
         m_engine.SetDestDir(directory);
         const int extracted = m_engine.ExtractEntries();
         for (int i = 0; i < extracted; ++i) m_run.CountFile();
+        // Entries left out, and an archive found cut off, must not pass unnoticed.
+        if (m_engine.DirectoryRebuilt()) Report(archive + ": " + zip::RecoveredEntriesText(m_engine.EntryCount()));
+        for (const std::string& line : m_engine.Skipped()) Report(line);
     } catch (...) {
         m_engine.DoAll = false;
         m_engine.CloseArchive();

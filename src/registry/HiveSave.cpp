@@ -160,7 +160,10 @@ private:
             // Repair copies keep "ntuser" where the hive list says "NTUSER.DAT".
             if (hivePath.size() < 4) return;
             const std::string shortened = hivePath.substr(0, hivePath.size() - 4);
-            if (!m_files.exists(m_directory + FileNamePart(shortened))) return;
+            if (!m_files.exists(m_directory + FileNamePart(shortened))) {
+                NoteMissingFromArchive(valueName, hivePath);
+                return;
+            }
             hivePath = shortened;
         }
 
@@ -201,6 +204,25 @@ private:
         if (m_zip) m_site.archiver.AddFile(m_fileName, m_index);
     }
 
+    // A hive the archive should have held but did not (a damaged entry, an archive cut off)
+    // stays as it is; the user must hear which one. A user's hive is looked for under its
+    // number once user.ini has been read.
+    void NoteMissingFromArchive(const std::string& valueName, const std::string& hivePath)
+    {
+        if (!m_zip) return;
+        const HiveEntry hive = ClassifyHive(valueName);
+        if (hive.perUser)
+            m_userKeysMissing.push_back(hive.subKey);
+        else
+            NotRestored(FileNamePart(hivePath));
+    }
+
+    void NotRestored(const std::string& name)
+    {
+        m_site.run.SetError();
+        m_site.run.AddWarning(name + " key");
+    }
+
     // The per-user hives go back under the security identifiers recorded when they were saved.
     void RestoreUserHives()
     {
@@ -211,11 +233,10 @@ private:
                                         ? std::string()
                                         : m_site.platform.profile().readString(m_index, "Key", name, "");
             if (key.empty()) continue;
-            if (!SaveHive(m_site, kHKeyUsers, key, m_directory + name, false)) {
-                m_site.run.SetError();
-                m_site.run.AddWarning(key + " key");
-            }
+            std::erase_if(m_userKeysMissing, [&](const std::string& missing) { return EqualNoCase(missing, key); });
+            if (!SaveHive(m_site, kHKeyUsers, key, m_directory + name, false)) NotRestored(key);
         }
+        for (const std::string& key : m_userKeysMissing) NotRestored(key);
     }
 
     void Finish(bool unwinding)
@@ -253,6 +274,7 @@ private:
     std::string m_workDirectory;
     std::string m_index;
     int m_userCounter = 0;
+    std::vector<std::string> m_userKeysMissing;   // users' hives not yet found in the archive
 };
 
 }  // namespace

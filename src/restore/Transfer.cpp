@@ -33,6 +33,20 @@ void Transfer::Advance(int step)
     m_program.ui.Pump();
 }
 
+void Transfer::ReportLosses(const std::string& archive)
+{
+    zip::ZipEngine& engine = Engine();
+    core::RunState& run = m_program.run;
+    if (engine.DirectoryRebuilt()) {
+        run.error = true;
+        run.AddWarning(archive + ": " + zip::RecoveredEntriesText(engine.EntryCount()));
+    }
+    for (const std::string& line : engine.Skipped()) {
+        run.error = true;
+        run.AddWarning(line);
+    }
+}
+
 void Transfer::ExtractAll(const std::string& archive, const std::string& directory, int step)
 {
     Files& files = m_program.platform.files();
@@ -52,6 +66,7 @@ void Transfer::ExtractAll(const std::string& archive, const std::string& directo
         engine.OverwriteMode = zip::TOverwriteMode::Always;
         engine.SetDestDir(directory);
         m_program.run.fileCount += engine.ExtractEntries();
+        ReportLosses(archive);
     } catch (const std::exception& error) {
         engine.DoAll = false;
         engine.CloseArchive();
@@ -118,6 +133,7 @@ void Transfer::ExtractToStoredPaths(const std::string& archive)
         engine.DoAll = true;
         engine.OverwriteMode = zip::TOverwriteMode::Always;
         m_program.run.fileCount += engine.ExtractEntries();
+        ReportLosses(archive);
     } catch (const std::exception& error) {
         engine.RecreateDirs = false;
         engine.DoAll = false;

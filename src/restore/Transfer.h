@@ -12,7 +12,9 @@
 namespace brx::restore {
 
 // A source or destination that cannot be read or written goes to the warning list, sets the
-// error flag and is raised, ending the operation. Every file written counts once.
+// error flag and is raised, ending the operation. An entry that could not be extracted, or an
+// archive found cut off, is listed and sets the error flag, and the operation goes on. Every
+// file written counts once.
 class Transfer : public registry::HiveArchiver {
 public:
     explicit Transfer(core::Program& program) : m_program(program) {}
@@ -29,6 +31,9 @@ public:
 private:
     zip::ZipEngine& Engine();
     [[noreturn]] void Fail(const std::string& path, const std::string& message);
+    // What an extraction left out goes to the warning list: entries that failed, and the end of
+    // an archive that was cut off.
+    void ReportLosses(const std::string& archive);
     void Advance(int step);
 
     core::Program& m_program;

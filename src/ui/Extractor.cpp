@@ -257,6 +257,9 @@ void Extractor::OpenArchive(const std::string& path)
     }
     EnableFileButtons(m_status->text() != kNoFilesInBackup);
     m_tree->ExpandTopLevel();
+    // The tree shows what could be read; the user must know that it is not the whole backup.
+    if (engine.DirectoryRebuilt())
+        m_program.ui.Inform(m_program.edition.title, zip::RecoveredEntriesText(engine.EntryCount()));
 }
 
 std::string Extractor::DestinationDirectory()
@@ -309,6 +312,11 @@ int Extractor::ExtractTicked()
     }
     m_program.ui.Inform(m_program.edition.title,
                         std::to_string(extracted) + " Files Extracted.");
+    // Entries left out (damaged, wrong password, a name leading outside the target) are
+    // listed, so that a short count never passes for the whole selection.
+    const std::vector<std::string>& skipped = m_program.Zip()->Skipped();
+    if (!skipped.empty())
+        m_program.ui.ShowWarningList(skipped, core::WarningListMode::Notice);
     return extracted;
 }
 

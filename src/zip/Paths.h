@@ -1,6 +1,7 @@
 // Windows path helpers the engine needs: extensions of archive parts, folders and drives.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,25 @@ std::string NameOf(std::string_view path);
 std::string DriveRootOf(std::string_view path);
 bool EqualNoCase(std::string_view a, std::string_view b);
 std::string Trimmed(std::string_view text);
-// True when any "\"-separated component is "..".
+// True for a name that Windows reads as the parent folder: "..", and also "...", ".. " and
+// the like, since Windows drops the trailing dots and blanks of a name.
+bool IsParentReference(std::string_view component);
+// True when any "\"-separated component is a parent reference.
 bool HasParentComponent(std::string_view path);
+
+// Where an entry goes when extracted: the folder (ending in "\") and the file in it.
+struct ExtractPlace {
+    std::string folder;
+    std::string file;  // empty for a folder entry
+};
+
+// The place of the entry stored as `pathName` + `fileName` (folder with "\" separators, empty
+// or ending in "\"), extracted below `destDir` (without trailing "\"; empty: the stored
+// folders themselves). nullopt when the place would not lie inside the target: a parent
+// reference, a ":" anywhere but after the drive of "C:\", or a name that is no name. With a
+// `destDir`, the place is checked once more after every folding Windows does, against
+// `destDir` folded the same way.
+std::optional<ExtractPlace> ExtractTarget(std::string_view destDir, std::string_view pathName,
+                                          std::string_view fileName, bool recreateDirs);
 
 }  // namespace brx::zip

@@ -44,7 +44,13 @@ void ZipEngine::ForgetDirectory()
     m_directoryFile.clear();
     m_directoryTime = 0;
     m_spanned = false;
+    m_directoryRebuilt = false;
     m_openPart = -1;
+}
+
+std::string RecoveredEntriesText(int count)
+{
+    return "End of archive not found: " + std::to_string(count) + (count == 1 ? " entry" : " entries") + " recovered";
 }
 
 void ZipEngine::CloseArchive()

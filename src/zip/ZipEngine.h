@@ -61,6 +61,10 @@ inline constexpr const char* kMsgCantCreateZfc = "Unable to create Zip Configura
 inline constexpr const char* kMsgCantSaveZfc = "Unable to save Zip Configuration File to disk";
 inline constexpr const char* kCaptionError = "Error";
 inline constexpr const char* kCaptionFileExists = "File Exists Alert";
+inline constexpr const char* kMsgLeavesTarget = "not extracted: its path leads outside the target folder";
+
+// What is said of an archive whose end was lost: "End of archive not found: 3 entries recovered".
+std::string RecoveredEntriesText(int count);
 
 class ZipError : public std::runtime_error {
 public:
@@ -212,8 +216,8 @@ public:
     // skipped and the others go on; only cancelling, a cancelled disk request and a premature end
     // of a single-file archive stop the whole extraction. Empties FilesList.
     int ExtractEntries();
-    // Decompresses every entry and checks its CRC without writing anything; true when all pass.
-    // Empties FilesList.
+    // Decompresses every entry and checks its CRC without writing anything; true when all pass
+    // and the directory was whole (see DirectoryRebuilt). Empties FilesList.
     bool TestArchive();
     // Size of the file named by ZipName (after a block write: of the last block); 0 when empty.
     std::uint64_t ArchiveFileSize();
@@ -232,8 +236,14 @@ public:
     const TZipHeaderInfo& Entry(int index) const;
     const TEndCentral& EndCentral() const { return m_endCentral; }
 
+    // True when the archive has no usable end record or directory, so that the loaded directory
+    // holds only the entries found by walking the local headers: the archive is incomplete, and
+    // whatever followed the last whole entry is lost.
+    bool DirectoryRebuilt() const { return m_directoryRebuilt; }
+
     // Things the last operation left out that the caller should list: files too large for the
-    // format, entries whose path would leave the extraction target. One line each.
+    // format, entries that failed to extract or test, entries whose path would leave the
+    // extraction target. One line each.
     const std::vector<std::string>& Skipped() const { return m_skipped; }
 
 private:
@@ -254,6 +264,7 @@ private:
     std::string m_directoryFile;             // the file the directory was read from
     platform::FileTime m_directoryTime = 0;  // its time stamp then
     bool m_spanned = false;                  // multi-part archive read as spanned disks
+    bool m_directoryRebuilt = false;         // found by walking the local headers
     int m_openPart = -1;                     // 0-based part of a multi-part archive opened last
     bool m_cancelRequested = false;
     std::vector<std::string> m_skipped;

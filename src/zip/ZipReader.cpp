@@ -2,6 +2,8 @@
 // test. The entry data is streamed through fixed buffers; nothing is held whole in memory.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include <zlib.h>
@@ -54,8 +56,23 @@ public:
     }
 
 private:
+    // A retry is the user's word that another disk is in the drive. When the file is still the
+    // one that had no end, asking again would go round for ever; that ends the reading instead.
+    struct Seen {
+        std::uint64_t size = 0;
+        platform::FileTime modified = 0;
+        bool operator==(const Seen&) const = default;
+    };
+
+    Seen seenNow()
+    {
+        const auto info = files().stat(m_engine.m_zipName);
+        return Seen{m_file.size(), info ? info->modified : 0};
+    }
+
     void search()
     {
+        std::optional<Seen> retried;
         for (;;) {
             m_engine.ForgetDirectory();
             m_multi = false;
@@ -76,6 +93,8 @@ private:
             const std::string zfc = ChangeExtension(m_engine.m_zipName, "zfc");
             if (files().exists(zfc) && loadFromZfc(zfc))
                 return;
+            if (retried && *retried == seenNow())
+                Fail(ZipErrorKind::ENotAZipFile, kMsgNotAZip);
             TIncompleteZipMode mode = m_engine.IncompleteZipMode;
             if (m_engine.OnInCompleteZip)
                 m_engine.OnInCompleteZip(m_engine, mode);
@@ -85,6 +104,7 @@ private:
             if (m_engine.Tag == 1) {
                 // The user may have put in another disk: look again from the start.
                 m_engine.Tag = 0;
+                retried = seenNow();
                 m_file.close();
                 continue;
             }
@@ -228,6 +248,7 @@ private:
         if (entries.empty())
             Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
         m_engine.m_entries = std::move(entries);
+        m_engine.m_directoryRebuilt = true;
         m_engine.m_endCentral = TEndCentral{};
         m_engine.m_endCentral.TotalEntries = static_cast<std::uint16_t>(m_engine.m_entries.size());
     }
@@ -350,29 +371,6 @@ private:
         m_engine.m_skipped.push_back(entry.PathName + entry.FileName + ": " + why);
     }
 
-    std::string targetFolder(const TZipHeaderInfo& entry) const
-    {
-        const std::string& dest = m_engine.m_destDir;
-        const std::string& path = entry.PathName;
-        std::string folder;
-        if (!m_engine.RecreateDirs || path.empty())
-            folder = dest + "\\";
-        else if (path[0] == '\\')
-            folder = dest.empty() ? path : dest + path;
-        else if (path.size() >= 2 && path[1] == ':')
-            folder = dest.empty() ? path : dest + path.substr(2);
-        else
-            folder = dest + "\\" + path;
-        // A stored folder joined to the target may double a separator; keep a leading "\\" (UNC).
-        std::string clean;
-        for (std::size_t i = 0; i < folder.size(); ++i) {
-            if (i > 1 && folder[i] == '\\' && clean.back() == '\\')
-                continue;
-            clean.push_back(folder[i]);
-        }
-        return clean;
-    }
-
     void createFolders(const std::string& folder)
     {
         for (std::size_t pos = folder.find('\\', 3); pos != std::string::npos; pos = folder.find('\\', pos + 1)) {
@@ -386,16 +384,18 @@ private:
     {
         if (m_testOnly)
             return checkEntry(entry, nullptr, "");
-        const std::string folder = targetFolder(entry);
-        if (HasParentComponent(folder) || HasParentComponent(entry.FileName)) {
-            note(entry, "not extracted: its path leads outside the target folder");
+        // Every extraction, whoever asks for it, finds its place here and nowhere else.
+        const auto place = ExtractTarget(m_engine.m_destDir, entry.PathName, entry.FileName, m_engine.RecreateDirs);
+        if (!place) {
+            note(entry, kMsgLeavesTarget);
             return false;
         }
+        const std::string& folder = place->folder;
         if (entry.FileName.empty()) {
             createFolders(folder);
             return files().isDirectory(folder.substr(0, folder.size() - 1)) || folder.size() <= 3;
         }
-        const std::string target = folder + entry.FileName;
+        const std::string target = folder + place->file;
         const auto existing = files().stat(target);
         if (existing && !mayReplace(entry, *existing))
             return false;
@@ -574,6 +574,10 @@ private:
         else
             m_inflater->reset();
         z_stream& z = m_inflater->stream();
+        // The input left over from an entry that failed half-way belongs to that entry; fed to
+        // this one, it would make every later entry look damaged too.
+        z.next_in = nullptr;
+        z.avail_in = 0;
         Produced produced;
         int status = Z_OK;
         while (status != Z_STREAM_END) {
@@ -616,7 +620,8 @@ bool ZipEngine::TestArchive()
     // A cancel request left from an earlier operation must not stop this one.
     m_cancelRequested = false;
     const int passed = ZipExtractJob(*this, true).run();
-    return passed >= EntryCount();
+    // Whole entries of a cut-off archive test good, but the archive itself is not.
+    return passed >= EntryCount() && !m_directoryRebuilt;
 }
 
 }  // namespace brx::zip

@@ -132,6 +132,118 @@ TEST(RestoreRun, AHiveThatCannotBeReplacedEndsWithTheRestartQuestion)
     EXPECT_TRUE(hosted::readPendingReplacements(m.machine.dir()).empty());
 }
 
+// The entries of a set's registry.daz in archive order, with where each one's data starts.
+struct ArchivedHive {
+    std::string name;
+    std::uint32_t headerAt = 0;
+    std::uint32_t dataAt = 0;
+};
+std::vector<ArchivedHive> ArchivedHives(core::Program& program, const std::string& archive)
+{
+    zip::ZipEngine& engine = *program.Zip();
+    engine.SetZipName(archive);
+    engine.ReadDirectory();
+    std::vector<ArchivedHive> hives;
+    for (int i = 0; i < engine.EntryCount(); ++i) {
+        const zip::TZipHeaderInfo& entry = engine.Entry(i);
+        hives.push_back(
+            {entry.FileName, entry.RelativeOffset,
+             entry.RelativeOffset + 30u + entry.FileNameLength + entry.LocalExtraFieldLength});
+    }
+    engine.CloseArchive();
+    return hives;
+}
+
+const std::vector<std::string>& WarningListOf(ProgramOnMachine& m)
+{
+    static const std::vector<std::string> none;
+    const auto& events = m.ui().Events();
+    const auto list = std::find_if(events.begin(), events.end(), [](const core::UiEvent& e) {
+        return e.kind == core::UiEvent::Kind::WarningList;
+    });
+    return list == events.end() ? none : list->lines;
+}
+
+bool Lists(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(RestoreRun, ADamagedHiveIsNamedAndEveryOtherHiveIsStillRestored)
+{
+    ProgramOnMachine m;
+    core::Program* program = &m.Start();
+    const std::string set = BackUp(m, *program, {0});
+    const auto hives = ArchivedHives(*program, set + "registry.daz");
+    const auto system = std::find_if(hives.begin(), hives.end(),
+                                     [](const ArchivedHive& h) { return h.name == "SYSTEM"; });
+    ASSERT_NE(system, hives.end());
+    ASSERT_NE(system + 1, hives.end()) << "SYSTEM should not be the last entry";
+    std::string archive = m.machine.readFile(set + "registry.daz");
+    archive.replace(system->dataAt, 40, std::string(40, '\xff'));
+    m.machine.writeFile(set + "registry.daz", archive);
+    m.ui().PushAnswer("No");  // no restart
+
+    RestoreRun(*program).RunRestore(set + "win.inz", RestoreSourceKind::BackupSet,
+                                    {true, false, false});
+    const auto& lines = WarningListOf(m);
+    EXPECT_TRUE(Lists(lines, "SYSTEM key")) << Joined(lines);
+    // Only SYSTEM: the hives after it in the archive are whole and scheduled.
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.ends_with(" key"); }),
+              1)
+        << Joined(lines);
+    EXPECT_EQ(hosted::readPendingReplacements(m.machine.dir()).size(), 6u);
+    for (const auto& message : m.ui().Messages())
+        EXPECT_EQ(message.find("files restored."), std::string::npos) << message;
+}
+
+TEST(RestoreRun, ACutOffRegistryArchiveNamesEveryHiveItDidNotRestore)
+{
+    ProgramOnMachine m;
+    core::Program* program = &m.Start();
+    const std::string set = BackUp(m, *program, {0});
+    const std::string daz = set + "registry.daz";
+    const auto hives = ArchivedHives(*program, daz);
+    ASSERT_EQ(hives.size(), 8u);  // seven hives and user.ini
+    constexpr std::size_t kKept = 3;
+    const std::string whole = m.machine.readFile(daz);
+    m.machine.writeFile(daz, whole.substr(0, hives[kKept].headerAt + 100));
+
+    // "Cancel" reads what this disk holds; then no restart.
+    m.ui().PushAnswer("Cancel");
+    m.ui().PushAnswer("No");
+    RestoreRun(*program).RunRestore(set + "win.inz", RestoreSourceKind::BackupSet,
+                                    {true, false, false});
+    const auto& lines = WarningListOf(m);
+    EXPECT_TRUE(Lists(lines, daz + ": End of archive not found: 3 entries recovered"))
+        << Joined(lines);
+    // Every hive after the cut is named, the users' hives (whose user.ini was lost) included.
+    const auto named = std::count_if(lines.begin(), lines.end(),
+                                     [](const std::string& l) { return l.ends_with(" key"); });
+    const auto pending = hosted::readPendingReplacements(m.machine.dir()).size();
+    EXPECT_EQ(pending, kKept);
+    EXPECT_EQ(static_cast<std::size_t>(named) + pending, 7u) << Joined(lines);
+    for (std::size_t i = kKept; i < hives.size(); ++i)
+        if (!hives[i].name.starts_with("user"))
+            EXPECT_TRUE(Lists(lines, hives[i].name + " key")) << hives[i].name;
+    for (const auto& message : m.ui().Messages())
+        EXPECT_EQ(message.find("files restored."), std::string::npos) << message;
+
+    // Return on the Retry default with nothing changed: one question, then the restore fails.
+    program = &m.Start();
+    EXPECT_ANY_THROW(RestoreRun(*program).RunRestore(set + "win.inz", RestoreSourceKind::BackupSet,
+                                                     {true, false, false}));
+    const auto& events = m.ui().Events();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const core::UiEvent& e) {
+                                return e.caption.starts_with("End of Zip File not Found");
+                            }),
+              1);
+    EXPECT_EQ(m.ui().Messages().back(),
+              "Brellix 2000: An error has occurred.  Restore may not have been successful.");
+}
+
 TEST(RestoreRun, WithoutTheShutdownPrivilegeTheUserIsToldToRestart)
 {
     ProgramOnMachine m;

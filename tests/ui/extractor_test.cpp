@@ -180,5 +180,42 @@ TEST_F(ExtractorTest, AnArchivePathOnAnAbsentDriveShowsItAsNotPresent)
     EXPECT_EQ(TickTree::PathOf(last->child(0)), "Q:\\q.txt");
 }
 
+TEST_F(ExtractorTest, EntriesLeftOutAndACutOffArchiveAreReported)
+{
+    // A stored name that climbs out of wherever it is put: "C:/zz/q.txt" becomes "C:/../q.txt".
+    zip::ZipEngine& engine = *f.program.Zip();
+    f.machine.writeFile("C:\\zz\\q.txt", "q");
+    engine.SetZipName("C:\\Backups\\climb.zip");
+    engine.FilesList = {"C:\\zz\\q.txt", "C:\\A\\x.txt"};
+    f.machine.writeFile("C:\\A\\x.txt", "x");
+    ASSERT_EQ(engine.WriteArchive(), 2);
+    engine.CloseArchive();
+    f.machine.platform().files().deleteFile("C:\\zz\\q.txt");
+    std::string bytes = f.machine.readFile("C:\\Backups\\climb.zip");
+    for (std::size_t at = bytes.find("C:/zz/"); at != std::string::npos; at = bytes.find("C:/zz/", at + 1))
+        bytes.replace(at + 3, 2, "..");
+    f.machine.writeFile("C:\\Backups\\climb.zip", bytes);
+    f.ui.AnswerNext("C:\\Backups\\climb.zip");
+    QTest::mouseClick(extractor->BrowseButton(), Qt::LeftButton);
+    extractor->DestinationCombo()->setCurrentIndex(Extractor::kTemporaryDirectory);
+    QTest::mouseClick(extractor->CheckAllButton(), Qt::LeftButton);
+    f.ui.ClearShown();
+    QTest::mouseClick(extractor->ExtractButton(), Qt::LeftButton);
+    EXPECT_EQ(f.CountShown("1 Files Extracted."), 1);
+    EXPECT_EQ(f.CountShown("C:\\..\\q.txt: " + std::string(zip::kMsgLeavesTarget)), 1);
+    EXPECT_FALSE(f.machine.exists("C:\\q.txt"));
+    EXPECT_TRUE(f.machine.exists("C:\\Temp\\A\\x.txt"));
+
+    // Cut off before its directory: the whole entries are shown, and the user is told.
+    const std::string whole = f.machine.readFile(kArchive);
+    f.machine.writeFile(kArchive, whole.substr(0, whole.find("PK\x01\x02")));
+    f.ui.AnswerNext(kArchive);
+    f.ui.AnswerNext("Cancel");  // no last disk to insert: read what is there
+    f.ui.ClearShown();
+    QTest::mouseClick(extractor->BrowseButton(), Qt::LeftButton);
+    EXPECT_EQ(extractor->StatusLabel()->text(), "3 of 3 Files in Backup File");
+    EXPECT_EQ(f.CountShown("End of archive not found: 3 entries recovered"), 1);
+}
+
 }  // namespace
 }  // namespace brx::ui

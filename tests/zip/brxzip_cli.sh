@@ -41,4 +41,48 @@ head -c 3000 /dev/urandom > garbage.zip
 if out=$("$brxzip" l garbage.zip 2>&1); then fail "garbage listed"; fi
 [ "$out" = "Not a valid zip file!" ] || fail "message: $out"
 if "$brxzip" q x.zip >/dev/null 2>&1; then fail "unknown command accepted"; fi
+# One entry with damaged data fails alone, as unzip sees it too: the entries after it are good.
+for i in 1 2 3 4; do seq "$i" 3 60000 > "f$i"; done
+"$brxzip" a four.zip f1 f2 f3 f4 >/dev/null
+python3 - four.zip <<'PY'
+import struct, sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+at = 0
+while True:
+    at = data.index(b'PK\x03\x04', at)
+    name_length, extra_length = struct.unpack('<HH', data[at + 26:at + 30])
+    if data[at + 30:at + 30 + name_length].endswith(b'/f2'):
+        start = at + 30 + name_length + extra_length
+        data[start:start + 40] = b'\xff' * 40
+        break
+    at += 4
+open(sys.argv[1], 'wb').write(data)
+PY
+unzip_out=$(unzip -t four.zip 2>&1 || true)
+[ "$(grep -c OK <<<"$unzip_out")" -eq 3 ] || fail "unzip should pass three entries: $unzip_out"
+if err=$("$brxzip" t four.zip 2>&1 >/dev/null); then fail "damaged archive tested good"; fi
+grep -q 'f2: ' <<<"$err" || fail "f2 not reported: $err"
+grep -Eq 'f[134]: ' <<<"$err" && fail "good entries reported as damaged: $err"
+"$brxzip" x -d four four.zip >/dev/null 2>&1 || true
+for i in 1 3 4; do cmp "f$i" "four$work/f$i" || fail "f$i not extracted after the damaged f2"; done
+[ ! -e "four$work/f2" ] || fail "damaged f2 left behind"
+
+# An archive cut off before its directory: what is whole is recovered, and the test says it is not.
+"$brxzip" a cut-src.zip f1 f3 f4 >/dev/null
+head -c "$(python3 -c "import sys; d=open('cut-src.zip','rb').read(); print(d.index(b'PK\x01\x02'))")" cut-src.zip > cut.zip
+if err=$("$brxzip" t cut.zip 2>&1 >/dev/null); then fail "archive without end record tested good"; fi
+grep -q '^End of archive not found: 3 entries recovered$' <<<"$err" || fail "recovered count: $err"
+
+# Stored names that would lead out of the target are refused, whatever Windows makes of them.
+python3 - <<'PY'
+import zipfile
+with zipfile.ZipFile('hostile.zip', 'w') as z:
+    for name in ['.../.../x1', '.. /.. /x2', 'a/b/..../..../..../x3', 'a:b/x4', 'inside/ok.txt']:
+        z.writestr(name, 'data')
+PY
+mkdir -p jail/T
+if (cd jail && "$brxzip" x -d T ../hostile.zip >/dev/null 2>&1); then fail "hostile names extracted without a word"; fi
+[ "$(find jail -type f | sort | tr '\n' ' ')" = "jail/T/inside/ok.txt " ] || fail "escaped: $(find jail -type f)"
+[ -z "$(find . -maxdepth 1 -name 'x[1-4]')" ] && [ ! -e jail/Tb ] || fail "escaped into the work folder"
+
 echo "brxzip: all forms work"

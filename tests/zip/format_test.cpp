@@ -78,5 +78,46 @@ TEST(ZipPaths, NamesBlockFilesAndConfigurationFiles)
     EXPECT_FALSE(HasParentComponent("C:\\x..y\\..z"));
 }
 
+TEST(ZipPaths, ExtractTargetKeepsEveryEntryInsideItsTarget)
+{
+    struct Case {
+        const char* destDir;
+        const char* pathName;
+        const char* fileName;
+        bool recreateDirs;
+        const char* expected;  // folder + file; nullptr: refused
+    };
+    const Case cases[] = {
+        // Where entries go: stored folders below the target, with or without drive; or back home.
+        {"D:\\x", "C:\\a\\", "b.txt", true, "D:\\x\\a\\b.txt"},
+        {"D:\\x", "C:\\a\\", "b.txt", false, "D:\\x\\b.txt"},
+        {"D:\\x", "a\\", "b.txt", true, "D:\\x\\a\\b.txt"},
+        {"D:\\x", "\\\\server\\share\\", "b.txt", true, "D:\\x\\server\\share\\b.txt"},
+        {"", "C:\\WINNT\\", "win.ini", true, "C:\\WINNT\\win.ini"},
+        {"D:\\x", "a..b\\", "c..", true, "D:\\x\\a..b\\c.."},
+        {"D:\\x", "a\\", "", true, "D:\\x\\a\\"},
+        // Names that lead out once Windows has dropped trailing dots and blanks.
+        {"D:\\x", "..\\", "y", true, nullptr},
+        {"D:\\x", "...\\...\\", "y", true, nullptr},
+        {"D:\\x", ".. \\.. \\", "y", true, nullptr},
+        {"D:\\x", "a\\b\\....\\....\\....\\", "y", true, nullptr},
+        {"D:\\x", "C:\\a\\..\\..\\", "y", true, nullptr},
+        {"", "C:\\WINNT\\..\\", "y", true, nullptr},
+        {"D:\\x", "", "..", false, nullptr},
+        {"D:\\x", "", "...", false, nullptr},
+        {"D:\\x", "", ". ", false, nullptr},
+        // Only "C:" followed by a backslash is a drive; any other ":" is refused.
+        {"D:\\x", "a:b\\", "y", true, nullptr},
+        {"D:\\x", "C:a\\", "y", true, nullptr},
+        {"D:\\x", "a\\", "y:stream", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pathName) + "|" + c.fileName);
+        const auto place = ExtractTarget(c.destDir, c.pathName, c.fileName, c.recreateDirs);
+        EXPECT_EQ(place ? place->folder + place->file : "refused",
+                  c.expected ? c.expected : "refused");
+    }
+}
+
 }  // namespace
 }  // namespace brx::zip

@@ -90,8 +90,12 @@ TEST_F(ZipReader, FilesWithoutEndRecordGoThroughTheIncompleteHandler)
         } else {
             engine().ReadDirectory();
             EXPECT_EQ(engine().EntryCount(), c.entries);
+            EXPECT_EQ(engine().DirectoryRebuilt(), c.entries > 0);
             if (c.entries > 0) {
-                EXPECT_TRUE(engine().TestArchive());
+                // Every entry found is whole, but the archive is not: the test says so.
+                EXPECT_FALSE(engine().TestArchive());
+                for (int i = 0; i < engine().EntryCount(); ++i)
+                    EXPECT_EQ(engine().Entry(i).TestState, TTestState::Good);
             }
         }
         EXPECT_EQ(raised, 1);
@@ -237,19 +241,61 @@ TEST_F(ZipReader, ReadOnlyTargetsAreReplacedOnlyWhenAllowed)
 
 TEST_F(ZipReader, EntriesLeavingTheTargetAreSkippedAndReported)
 {
-    ASSERT_EQ(sh("python3 -c \"import zipfile; z = zipfile.ZipFile('evil.zip', 'w'); "
-                 "z.writestr('../evil.txt', 'x'); z.writestr('sub/../../evil2.txt', 'x'); z.writestr('ok.txt', 'fine')\""),
-              0);
-    engine().SetZipName(z("evil.zip"));
-    engine().SetDestDir(z("out"));
-    engine().RecreateDirs = true;
-    engine().DoAll = true;
-    EXPECT_EQ(engine().ExtractEntries(), 1);
-    EXPECT_EQ(get("out/ok.txt"), "fine");
-    EXPECT_FALSE(fs::exists(host("evil.txt")));
-    EXPECT_FALSE(fs::exists(host("evil2.txt")));
-    ASSERT_EQ(engine().Skipped().size(), 2u);
-    EXPECT_NE(engine().Skipped()[0].find("..\\evil.txt"), std::string::npos);
+    // Each name reaches outside "jail\out" on one reading or another: ".." itself, names that
+    // Windows trims to "..", and a colon that is no drive ("a:b" once went to "jail\outb").
+    const char* const hostile[] = {
+        "../evil1.txt",          "sub/../../evil2.txt",          ".../.../evil3.txt",
+        ".. /.. /evil4.txt",     "a/b/..../..../..../evil5.txt", "a:b/evil6.txt",
+        "c/ .. / .. /evil7.txt",
+    };
+    std::string script = "import zipfile\nz = zipfile.ZipFile('evil.zip', 'w')\n";
+    for (const char* name : hostile) script += std::string("z.writestr('") + name + "', 'x')\n";
+    script += "z.writestr('ok.txt', 'fine')\nz.close()\n";
+    put("make.py", script);
+    ASSERT_EQ(sh("python3 make.py"), 0);
+    fs::create_directories(host("jail/out"));
+    for (bool recreate : {true, false}) {
+        SCOPED_TRACE(recreate);
+        engine().SetZipName(z("evil.zip"));
+        engine().SetDestDir(z("jail\\out"));
+        engine().RecreateDirs = recreate;
+        engine().DoAll = true;
+        const int extracted = engine().ExtractEntries();
+        std::vector<std::string> written;
+        for (const auto& entry : fs::recursive_directory_iterator(root()))
+            if (entry.is_regular_file() && entry.path().extension() == ".txt")
+                written.push_back(fs::relative(entry.path(), root()).string());
+        if (recreate) {
+            EXPECT_EQ(extracted, 1);
+            EXPECT_EQ(written, std::vector<std::string>{"jail/out/ok.txt"});
+            EXPECT_EQ(engine().Skipped().size(), std::size(hostile));
+        } else {
+            // Without stored folders every file lands in the target itself.
+            EXPECT_EQ(extracted, static_cast<int>(std::size(hostile)) + 1);
+            for (const auto& path : written) EXPECT_EQ(path.rfind("jail/out/", 0), 0u) << path;
+        }
+        fs::remove_all(host("jail/out"));
+        fs::create_directories(host("jail/out"));
+    }
+}
+
+TEST_F(ZipReader, RetryWithTheSameFileEndsInsteadOfAskingForEver)
+{
+    const std::string archive = sampleArchive();
+    put("cut.zip", archive.substr(0, archive.find("PK\x01\x02")));
+    int raised = 0;
+    engine().OnInCompleteZip = [&](ZipEngine& sender, TIncompleteZipMode& mode) {
+        // Return on the Retry default, again and again, with nothing put in the drive.
+        ++raised;
+        mode = izAssumeMulti;
+        sender.Tag = 1;
+        ASSERT_LT(raised, 5) << "asked for ever";
+    };
+    engine().CloseArchive();
+    engine().SetZipName(z("cut.zip"));
+    ExpectZipError([&] { engine().ReadDirectory(); }, ZipErrorKind::ENotAZipFile,
+                   "Not a valid zip file!");
+    EXPECT_EQ(raised, 1);
 }
 
 TEST_F(ZipReader, DamagedEntryFailsAloneAndNeverReplacesAGoodFile)
