@@ -10,33 +10,29 @@ using core::kRunStartAndWait;
 
 namespace {
 
-std::string NotSuccessful(const std::string& operation)
-{
+std::string NotSuccessful(const std::string& operation) {
     return "WARNING - An Error has Occurred - " + operation + " NOT Successful.";
 }
 
 }  // namespace
 
-std::string DorAdur::ArchivePath() const
-{
+std::string DorAdur::ArchivePath() const {
     return m_program.paths.windowsDirectory + kDorAdurArchiveName;
 }
 
-void DorAdur::WriteSetting(const char* section, const char* key, const std::string& value)
-{
+void DorAdur::WriteSetting(const char* section, const char* key, const std::string& value) {
     m_program.platform.profile().write(m_program.paths.settingsFile, section, key, value);
 }
 
-bool DorAdur::AskToRestart(const std::string& operation)
-{
+bool DorAdur::AskToRestart(const std::string& operation) {
     return m_program.ui.AskYesNo(m_program.edition.title,
-                                 operation + " must restart Windows to proceed.\r"
-                                             "Please quit all applications.\r\rContinue?",
+                                 operation +
+                                     " must restart Windows to proceed.\r"
+                                     "Please quit all applications.\r\rContinue?",
                                  core::MessageIcon::Information);
 }
 
-void DorAdur::OfferRestartAfterError(const std::string& operation)
-{
+void DorAdur::OfferRestartAfterError(const std::string& operation) {
     core::RunState& run = m_program.run;
     run.AddWarning("");
     run.AddWarning(NotSuccessful(operation));
@@ -44,12 +40,12 @@ void DorAdur::OfferRestartAfterError(const std::string& operation)
     run.AddWarning("   they will be implemented when Windows restarts.");
     run.AddWarning("");
     run.AddWarning("Do you want to Restart Windows?");
-    if (m_program.ui.ShowWarningList(run.warnings, core::WarningListMode::Question) == core::Answer::Yes)
+    if (m_program.ui.ShowWarningList(run.warnings, core::WarningListMode::Question) ==
+        core::Answer::Yes)
         RestartWinNT(m_program);
 }
 
-void DorAdur::Run()
-{
+void DorAdur::Run() {
     core::RunFlags& flags = m_program.runFlags;
     WriteSetting("AutoCompact", "switch", "0");
     if (m_program.paths.safeMode) {
@@ -58,18 +54,13 @@ void DorAdur::Run()
         WriteSetting("AutoCompact", "switch", "0");
         return;
     }
-    {
-        core::BusyCursor busy(m_program.ui);
-        ProgramHiveSite site(m_program, m_archiver);
-        SaveNTRegistry(site.Site(), ArchivePath(), 0, true, true);
-    }
+    const SaveProblems saveProblems = SaveAllHives();
 
     const bool unattended = flags.items[kRunDorAdur];
     struct FinishRun {
         core::RunFlags& flags;
         bool unattended;
-        ~FinishRun()
-        {
+        ~FinishRun() {
             if (unattended && !flags.items[kRunStartAndWait]) flags.closeAfterBackup = true;
             flags.items[kRunDorAdur] = false;
         }
@@ -86,6 +77,10 @@ void DorAdur::Run()
         m_program.run.BeginOperation();
         m_program.run.AddWarning("The following file(s) could not be DorAdured:");
         m_program.run.AddWarning("");
+        // A hive that could not be saved is not in the archive, so the restore below would pass
+        // over it without a word: it is listed here, and the DorAdur is not done.
+        for (const std::string& line : saveProblems.lines) m_program.run.AddWarning(line);
+        if (saveProblems.failed) m_program.run.error = true;
         {
             ProgramHiveSite site(m_program, m_archiver);
             SaveNTRegistry(site.Site(), ArchivePath(), 0, false, true);
@@ -103,13 +98,34 @@ void DorAdur::Run()
             RestartWinNT(m_program);
         }
     } catch (...) {
+        m_program.run.error = true;
         m_program.ui.Warn(m_program.edition.title, NotSuccessful("DorAdur"));
         throw;
     }
 }
 
-void DorAdur::Undo()
-{
+DorAdur::SaveProblems DorAdur::SaveAllHives() {
+    core::RunState& run = m_program.run;
+    const std::size_t firstLine = run.warnings.size();
+    const bool errorBefore = run.error;
+    run.error = false;
+    try {
+        core::BusyCursor busy(m_program.ui);
+        ProgramHiveSite site(m_program, m_archiver);
+        SaveNTRegistry(site.Site(), ArchivePath(), 0, true, true);
+    } catch (...) {
+        run.error = true;
+        throw;
+    }
+    SaveProblems problems;
+    problems.failed = run.error;
+    problems.lines.assign(run.warnings.begin() + static_cast<std::ptrdiff_t>(firstLine),
+                          run.warnings.end());
+    run.error = errorBefore || problems.failed;
+    return problems;
+}
+
+void DorAdur::Undo() {
     if (!m_program.platform.files().exists(ArchivePath())) return;
     try {
         m_program.run.BeginOperation();
@@ -126,6 +142,7 @@ void DorAdur::Undo()
         else
             RestartWinNT(m_program);
     } catch (...) {
+        m_program.run.error = true;
         m_program.ui.Warn(m_program.edition.title, NotSuccessful("Undo DorAdur"));
         throw;
     }

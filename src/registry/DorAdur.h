@@ -3,6 +3,9 @@
 // live hives at the next start. Undo DorAdur schedules the archived hives once more.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/Program.h"
 #include "registry/HiveSave.h"
 
@@ -11,19 +14,24 @@ namespace brx::registry {
 inline constexpr const char* kDorAdurArchiveName = "registry.zzz";
 
 class DorAdur {
-public:
+  public:
     // `archiver` replaces the program's ZIP engine for the archive work when given.
     explicit DorAdur(core::Program& program, HiveArchiver* archiver = nullptr)
-        : m_program(program), m_archiver(archiver)
-    {
-    }
+        : m_program(program), m_archiver(archiver) {}
 
     // The DorAdur button, and the unattended run when the DorAdur run flag is set.
     void Run();
     // The Undo DorAdur button; does nothing when there is no "registry.zzz".
     void Undo();
 
-private:
+  private:
+    // What the save of every hive could not do: its warning lines and whether it failed.
+    struct SaveProblems {
+        std::vector<std::string> lines;
+        bool failed = false;
+    };
+
+    SaveProblems SaveAllHives();
     std::string ArchivePath() const;
     void WriteSetting(const char* section, const char* key, const std::string& value);
     bool AskToRestart(const std::string& operation);

@@ -1,5 +1,6 @@
 #include "app/brellix/Main.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -11,13 +12,13 @@
 #include "core/Program.h"
 #include "core/ScriptedUi.h"
 #include "core/Startup.h"
+#include "platform/hosted/Machine.h"
 
 namespace brx::app {
 
 namespace {
 
-bool LoadAnswers(const std::string& path, core::ScriptedUi& ui)
-{
+bool LoadAnswers(const std::string& path, core::ScriptedUi& ui) {
     std::ifstream in(path);
     if (!in) return false;
     for (std::string line; std::getline(in, line);) {
@@ -31,8 +32,7 @@ bool LoadAnswers(const std::string& path, core::ScriptedUi& ui)
 // way the window closes, saving the settings. The exit status tells whether the runs ended
 // without their error flag.
 int RunBatch(platform::Platform& platform, const editions::Edition& edition,
-             const Options& options)
-{
+             const Options& options) {
     core::ScriptedUi ui(&std::cout, &std::cerr);
     if (!options.answers.empty() && !LoadAnswers(options.answers, ui)) {
         std::cerr << "cannot read " << options.answers << std::endl;
@@ -43,6 +43,16 @@ int RunBatch(platform::Platform& platform, const editions::Edition& edition,
     PendingRuns runs(program, std::cerr);
     core::Startup startup(program, runs);
     if (startup.Enter(options.words) == core::StartupOutcome::EndWithoutWindow) return 0;
+    startup.showMarquee = [](const std::string& text) {
+        std::cout << "Status: " << text << std::endl;
+    };
+    // A restart ends the session as it ends the window's: the settings are saved first, and
+    // the status says whether the run that asked for it failed.
+    if (auto* hosted = dynamic_cast<platform::hosted::HostedPlatform*>(&platform))
+        hosted->setTerminate([&program, &startup](int code) {
+            startup.Close();
+            std::exit(program.run.error ? 1 : code);
+        });
     startup.MainWindowStart();
     startup.Close();
     return program.run.error ? 1 : 0;
@@ -50,14 +60,13 @@ int RunBatch(platform::Platform& platform, const editions::Edition& edition,
 
 }  // namespace
 
-int Main(const editions::Edition& edition, int argc, char** argv)
-{
+int Main(const editions::Edition& edition, int argc, char** argv) {
     std::string error;
     const auto options = ParseOptions({argv + 1, argv + argc}, error);
     if (!options) {
         std::cerr << argv[0] << ": " << error << "\n"
-                  << "usage: " << argv[0] << " [--machine DIR] [--batch] [--answers FILE] [WORDS...]"
-                  << std::endl;
+                  << "usage: " << argv[0]
+                  << " [--machine DIR] [--batch] [--answers FILE] [WORDS...]" << std::endl;
         return 2;
     }
 

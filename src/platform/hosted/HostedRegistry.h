@@ -46,7 +46,7 @@ class Hive;
 struct OpenKey;
 
 class HostedRegistry final : public Registry {
-public:
+  public:
     explicit HostedRegistry(HostedRegistryConfig config);
     ~HostedRegistry() override;
 
@@ -73,7 +73,7 @@ public:
 
     const std::vector<HiveMount>& mounts() const { return m_config.mounts; }
 
-private:
+  private:
     ErrorCode resolve(HKey key, OpenKey* out);
     ErrorCode walk(OpenKey start, const std::string& subKey, bool create, OpenKey* out,
                    bool* created);
@@ -83,6 +83,8 @@ private:
     std::optional<std::size_t> mountByPath(const std::string& registryPath) const;
     std::optional<std::size_t> mountUnder(const std::string& prefix, std::size_t index) const;
     std::vector<RegValue> hiveListValues() const;
+    std::optional<OpenKey> hiveListKey(const OpenKey& start, const std::string& subKey) const;
+    std::optional<std::size_t> wholeHiveMount(const OpenKey& base, const std::string& subKey) const;
     HKey newHandle(const OpenKey& key);
 
     HostedRegistryConfig m_config;
