@@ -10,29 +10,33 @@ using core::kRunStartAndWait;
 
 namespace {
 
-std::string NotSuccessful(const std::string& operation) {
+std::string NotSuccessful(const std::string& operation)
+{
     return "WARNING - An Error has Occurred - " + operation + " NOT Successful.";
 }
 
 }  // namespace
 
-std::string DorAdur::ArchivePath() const {
+std::string DorAdur::ArchivePath() const
+{
     return m_program.paths.windowsDirectory + kDorAdurArchiveName;
 }
 
-void DorAdur::WriteSetting(const char* section, const char* key, const std::string& value) {
+void DorAdur::WriteSetting(const char* section, const char* key, const std::string& value)
+{
     m_program.platform.profile().write(m_program.paths.settingsFile, section, key, value);
 }
 
-bool DorAdur::AskToRestart(const std::string& operation) {
+bool DorAdur::AskToRestart(const std::string& operation)
+{
     return m_program.ui.AskYesNo(m_program.edition.title,
-                                 operation +
-                                     " must restart Windows to proceed.\r"
-                                     "Please quit all applications.\r\rContinue?",
+                                 operation + " must restart Windows to proceed.\r"
+                                             "Please quit all applications.\r\rContinue?",
                                  core::MessageIcon::Information);
 }
 
-void DorAdur::OfferRestartAfterError(const std::string& operation) {
+void DorAdur::OfferRestartAfterError(const std::string& operation)
+{
     core::RunState& run = m_program.run;
     run.AddWarning("");
     run.AddWarning(NotSuccessful(operation));
@@ -40,12 +44,12 @@ void DorAdur::OfferRestartAfterError(const std::string& operation) {
     run.AddWarning("   they will be implemented when Windows restarts.");
     run.AddWarning("");
     run.AddWarning("Do you want to Restart Windows?");
-    if (m_program.ui.ShowWarningList(run.warnings, core::WarningListMode::Question) ==
-        core::Answer::Yes)
+    if (m_program.ui.ShowWarningList(run.warnings, core::WarningListMode::Question) == core::Answer::Yes)
         RestartWinNT(m_program);
 }
 
-void DorAdur::Run() {
+void DorAdur::Run()
+{
     core::RunFlags& flags = m_program.runFlags;
     WriteSetting("AutoCompact", "switch", "0");
     if (m_program.paths.safeMode) {
@@ -60,7 +64,8 @@ void DorAdur::Run() {
     struct FinishRun {
         core::RunFlags& flags;
         bool unattended;
-        ~FinishRun() {
+        ~FinishRun()
+        {
             if (unattended && !flags.items[kRunStartAndWait]) flags.closeAfterBackup = true;
             flags.items[kRunDorAdur] = false;
         }
@@ -104,7 +109,8 @@ void DorAdur::Run() {
     }
 }
 
-DorAdur::SaveProblems DorAdur::SaveAllHives() {
+DorAdur::SaveProblems DorAdur::SaveAllHives()
+{
     core::RunState& run = m_program.run;
     const std::size_t firstLine = run.warnings.size();
     const bool errorBefore = run.error;
@@ -125,7 +131,8 @@ DorAdur::SaveProblems DorAdur::SaveAllHives() {
     return problems;
 }
 
-void DorAdur::Undo() {
+void DorAdur::Undo()
+{
     if (!m_program.platform.files().exists(ArchivePath())) return;
     try {
         m_program.run.BeginOperation();

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
-#include <cstdio>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 
 #include "support/TestMachine.h"
 
@@ -18,13 +18,15 @@ struct ProgramRun {
     std::string err;
 };
 
-std::string Quoted(const std::string& text) {
+std::string Quoted(const std::string& text)
+{
     std::string quoted = "'";
     for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 
-std::string Slurp(const std::string& path) {
+std::string Slurp(const std::string& path)
+{
     std::ifstream in(path);
     std::ostringstream text;
     text << in.rdbuf();
@@ -32,12 +34,13 @@ std::string Slurp(const std::string& path) {
 }
 
 class BrellixProgram : public ::testing::Test {
-  protected:
+protected:
     test::TestMachine machine;
 
-    ProgramRun Start(const std::string& program, const std::vector<std::string>& arguments) {
-        std::string command =
-            std::string(BRX_APP_DIR) + "/" + program + " --machine " + Quoted(machine.dir());
+    ProgramRun Start(const std::string& program, const std::vector<std::string>& arguments)
+    {
+        std::string command = std::string(BRX_APP_DIR) + "/" + program + " --machine "
+                              + Quoted(machine.dir());
         for (const std::string& argument : arguments) command += " " + Quoted(argument);
         const std::string errFile = machine.dir() + "/stderr.txt";
         command += " 2>" + Quoted(errFile);
@@ -54,12 +57,14 @@ class BrellixProgram : public ::testing::Test {
         return run;
     }
 
-    std::string ProgramFile(const std::string& name) {
+    std::string ProgramFile(const std::string& name)
+    {
         return machine.layout().programDirectory + "\\" + name;
     }
 };
 
-TEST_F(BrellixProgram, ScheduleWithAnUnknownItemEndsAtOnceWithoutOutput) {
+TEST_F(BrellixProgram, ScheduleWithAnUnknownItemEndsAtOnceWithoutOutput)
+{
     for (const char* program : {"brellix2k", "brellixnt"}) {
         SCOPED_TRACE(program);
         const ProgramRun run = Start(program, {"--batch", "schedule", "x"});
@@ -70,11 +75,10 @@ TEST_F(BrellixProgram, ScheduleWithAnUnknownItemEndsAtOnceWithoutOutput) {
     }
 }
 
-TEST_F(BrellixProgram, CleanDeleteRemovesTheFileAndTheCleanupShortcut) {
-    const std::string startup =
-        machine.layout().profileDirectory + "\\Start Menu\\Programs\\Startup\\";
-    machine.writeFile(ProgramFile("brxset.ini"),
-                      "[DefaultDirectories]\r\nStartUp=" + startup + "\r\n");
+TEST_F(BrellixProgram, CleanDeleteRemovesTheFileAndTheCleanupShortcut)
+{
+    const std::string startup = machine.layout().profileDirectory + "\\Start Menu\\Programs\\Startup\\";
+    machine.writeFile(ProgramFile("brxset.ini"), "[DefaultDirectories]\r\nStartUp=" + startup + "\r\n");
     machine.writeFile("C:\\leftover.bat", "@echo off\r\n");
     machine.writeFile(startup + "cleanup.lnk", "link");
     machine.writeFile(startup + "other.lnk", "link");
@@ -88,7 +92,8 @@ TEST_F(BrellixProgram, CleanDeleteRemovesTheFileAndTheCleanupShortcut) {
     EXPECT_TRUE(machine.exists(startup + "other.lnk"));
 }
 
-TEST_F(BrellixProgram, BatchPrintsMessagesAndReportsAFailedRunInItsStatus) {
+TEST_F(BrellixProgram, BatchPrintsMessagesAndReportsAFailedRunInItsStatus)
+{
     // brxset.ini cannot be written: a directory stands in its way.
     std::filesystem::create_directories(machine.host(ProgramFile("brxset.ini")));
 
@@ -100,7 +105,8 @@ TEST_F(BrellixProgram, BatchPrintsMessagesAndReportsAFailedRunInItsStatus) {
 }
 
 // The value of `key` in brxset.ini, looked up as text ("" when missing).
-std::string SettingValue(const std::string& ini, const std::string& key) {
+std::string SettingValue(const std::string& ini, const std::string& key)
+{
     std::istringstream lines(ini);
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -111,7 +117,8 @@ std::string SettingValue(const std::string& ini, const std::string& key) {
 
 // An unattended DorAdur restarts the machine; the next batch start completes it exactly as the
 // window's first showing does, and prints the status text.
-TEST_F(BrellixProgram, BatchCompletesTheDorAdurOfTheLastStartAndPrintsTheStatusText) {
+TEST_F(BrellixProgram, BatchCompletesTheDorAdurOfTheLastStartAndPrintsTheStatusText)
+{
     const ProgramRun dorAdur = Start("brellix2k", {"--batch", "schedule", "r"});
     EXPECT_EQ(dorAdur.status, 0) << dorAdur.out;
     EXPECT_EQ(SettingValue(machine.readFile(ProgramFile("brxset.ini")), "JustDone"), "1");
@@ -129,7 +136,8 @@ TEST_F(BrellixProgram, BatchCompletesTheDorAdurOfTheLastStartAndPrintsTheStatusT
 }
 
 // A hive that DorAdur cannot save is named, and the batch run says it failed.
-TEST_F(BrellixProgram, BatchDorAdurThatCannotHandleAHiveListsItAndFails) {
+TEST_F(BrellixProgram, BatchDorAdurThatCannotHandleAHiveListsItAndFails)
+{
     const std::string software =
         machine.host(machine.layout().systemDirectory + "\\config\\SOFTWARE");
     std::filesystem::resize_file(software, 0x1800);
@@ -141,7 +149,8 @@ TEST_F(BrellixProgram, BatchDorAdurThatCannotHandleAHiveListsItAndFails) {
     EXPECT_EQ(SettingValue(machine.readFile(ProgramFile("brxset.ini")), "JustDone"), "");
 }
 
-TEST_F(BrellixProgram, ACommandLineThatAsksForNothingEndsWithoutAWindow) {
+TEST_F(BrellixProgram, ACommandLineThatAsksForNothingEndsWithoutAWindow)
+{
     // No display is needed: the window's start ends before it would open one.
     const ProgramRun run = Start("brellix2k", {"BOOTUP"});
     EXPECT_EQ(run.status, 0);

@@ -18,7 +18,8 @@ namespace brx::app {
 
 namespace {
 
-bool LoadAnswers(const std::string& path, core::ScriptedUi& ui) {
+bool LoadAnswers(const std::string& path, core::ScriptedUi& ui)
+{
     std::ifstream in(path);
     if (!in) return false;
     for (std::string line; std::getline(in, line);) {
@@ -32,7 +33,8 @@ bool LoadAnswers(const std::string& path, core::ScriptedUi& ui) {
 // way the window closes, saving the settings. The exit status tells whether the runs ended
 // without their error flag.
 int RunBatch(platform::Platform& platform, const editions::Edition& edition,
-             const Options& options) {
+             const Options& options)
+{
     core::ScriptedUi ui(&std::cout, &std::cerr);
     if (!options.answers.empty() && !LoadAnswers(options.answers, ui)) {
         std::cerr << "cannot read " << options.answers << std::endl;
@@ -60,13 +62,14 @@ int RunBatch(platform::Platform& platform, const editions::Edition& edition,
 
 }  // namespace
 
-int Main(const editions::Edition& edition, int argc, char** argv) {
+int Main(const editions::Edition& edition, int argc, char** argv)
+{
     std::string error;
     const auto options = ParseOptions({argv + 1, argv + argc}, error);
     if (!options) {
         std::cerr << argv[0] << ": " << error << "\n"
-                  << "usage: " << argv[0]
-                  << " [--machine DIR] [--batch] [--answers FILE] [WORDS...]" << std::endl;
+                  << "usage: " << argv[0] << " [--machine DIR] [--batch] [--answers FILE] [WORDS...]"
+                  << std::endl;
         return 2;
     }
 

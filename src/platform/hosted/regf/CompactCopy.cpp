@@ -25,7 +25,7 @@ struct SubkeyEntry {
 };
 
 class Copier {
-  public:
+public:
     Copier(const HiveImage& source, HiveBuilder& out) : m_source(source), m_out(out) {}
 
     std::uint32_t copyRoot(std::uint32_t keyCell) {
@@ -40,7 +40,7 @@ class Copier {
         return root;
     }
 
-  private:
+private:
     std::uint32_t copyKey(std::uint32_t sourceCell, std::uint32_t parent, int depth) {
         if (depth > kMaxKeyDepth) throw HiveError("keys nested too deep");
         if (!m_seenKeys.insert(sourceCell).second)
@@ -53,8 +53,7 @@ class Copier {
         const std::uint32_t classCell = copyClassName(source);
         const std::uint32_t security = copySecurity(readU32(source.data() + kNkSecurity));
         const std::uint32_t valueCount = readU32(source.data() + kNkValueCount);
-        const std::uint32_t values =
-            copyValueList(readU32(source.data() + kNkValueList), valueCount);
+        const std::uint32_t values = copyValueList(readU32(source.data() + kNkValueList), valueCount);
 
         std::vector<std::uint32_t> children;
         if (readU32(source.data() + kNkSubkeyCount) != 0)
@@ -132,8 +131,7 @@ class Copier {
         const auto list = m_source.cell(offset, std::size_t{count} * 4, "value list");
         std::vector<std::uint32_t> copies;
         copies.reserve(count);
-        for (std::uint32_t i = 0; i < count; ++i)
-            copies.push_back(copyValue(readU32(list.data() + 4 * i)));
+        for (std::uint32_t i = 0; i < count; ++i) copies.push_back(copyValue(readU32(list.data() + 4 * i)));
         const std::uint32_t cell = m_out.allocate(std::size_t{count} * 4);
         std::uint8_t* out = m_out.data(cell);
         for (std::uint32_t i = 0; i < count; ++i) writeU32(out + 4 * i, copies[i]);
@@ -147,8 +145,7 @@ class Copier {
         if (size > vk.size()) throw HiveError("value name runs past its cell");
         const std::uint32_t dataSize = readU32(vk.data() + kVkDataSize);
         std::uint32_t data = readU32(vk.data() + kVkDataOffset);
-        if ((dataSize & kVkDataInline) == 0)
-            data = dataSize == 0 ? kNoCell : copyData(data, dataSize);
+        if ((dataSize & kVkDataInline) == 0) data = dataSize == 0 ? kNoCell : copyData(data, dataSize);
         const std::uint32_t cell = copyBytes(vk.first(size));
         writeU32(m_out.data(cell) + kVkDataOffset, data);
         return cell;
@@ -170,14 +167,13 @@ class Copier {
     std::uint32_t copyBigData(std::uint32_t offset, std::uint32_t size) {
         const auto db = m_source.cell(offset, kDbSegmentList + 4, "big data");
         const std::uint16_t segments = readU16(db.data() + kDbSegmentCount);
-        const auto list = m_source.cell(readU32(db.data() + kDbSegmentList),
-                                        std::size_t{segments} * 4, "big data segment list");
+        const auto list = m_source.cell(readU32(db.data() + kDbSegmentList), std::size_t{segments} * 4,
+                                        "big data segment list");
         const std::uint32_t cell = m_out.allocate(size);
         std::size_t done = 0;
         for (std::uint16_t i = 0; i < segments && done < size; ++i) {
             const auto segment = m_source.cell(readU32(list.data() + 4 * i), 0, "big data segment");
-            const std::size_t take = std::min<std::size_t>(
-                {segment.size(), std::size_t{kBigDataThreshold}, std::size_t{size - done}});
+            const std::size_t take = std::min<std::size_t>({segment.size(), std::size_t{kBigDataThreshold}, std::size_t{size - done}});
             std::memcpy(m_out.data(cell) + done, segment.data(), take);
             done += take;
         }
@@ -194,8 +190,7 @@ class Copier {
         const bool offsets = (a == 'l' && b == 'i') || (a == 'r' && b == 'i');
         if (!pairs && !offsets) throw HiveError("unknown subkey list");
         const std::size_t stride = pairs ? 8 : 4;
-        if (kListEntries + count * stride > list.size())
-            throw HiveError("subkey list runs past its cell");
+        if (kListEntries + count * stride > list.size()) throw HiveError("subkey list runs past its cell");
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint32_t entry = readU32(list.data() + kListEntries + i * stride);
             if (a == 'r') {
@@ -232,8 +227,7 @@ class Copier {
         ri[0] = 'r';
         ri[1] = 'i';
         writeU16(ri + kListCount, static_cast<std::uint16_t>(lists.size()));
-        for (std::size_t i = 0; i < lists.size(); ++i)
-            writeU32(ri + kListEntries + 4 * i, lists[i]);
+        for (std::size_t i = 0; i < lists.size(); ++i) writeU32(ri + kListEntries + 4 * i, lists[i]);
         return cell;
     }
 
