@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/Error.h"
+#include "core/Marquee.h"
 #include "core/Shortcuts.h"
 
 namespace brx::core {
@@ -439,6 +440,16 @@ void Startup::PrepareSettingsAndPaths()
     program.Settings().File().WriteString(section::kDefaultDirectories, "Windows",
                                           program.paths.windowsDirectory);
     ComputeStartupFacts(program);
+    BuildMarquee();
+}
+
+// Building the status text is also what completes a DorAdur done before the last restart, so
+// it happens here, before this start's own runs, whether or not a window shows it.
+void Startup::BuildMarquee()
+{
+    if (m_program.Zip() == nullptr) return;
+    m_marqueeText = GetMarqueeText(m_program);
+    if (showMarquee) showMarquee(m_marqueeText);
 }
 
 void Startup::RunFlaggedItems()

@@ -10,6 +10,7 @@
 //   startup.Close();                                                          // window closes
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,21 @@ public:
     // The main window closes: every setting goes to the file.
     void Close();
 
+    // The status text built during the main-window start (empty before it, or without an
+    // archive engine).
+    const std::string& MarqueeText() const { return m_marqueeText; }
+    // Called with the status text as soon as it is built; batch mode prints it.
+    std::function<void(const std::string&)> showMarquee;
+
 private:
     void FirstRunAfterInstallation();
     void PrepareSettingsAndPaths();
     void RunFlaggedItems();
+    void BuildMarquee();
 
     Program& m_program;
     RunItems& m_runItems;
+    std::string m_marqueeText;
 };
 
 // --- the steps, for the windows that repeat them and for tests --------------------------------

@@ -58,11 +58,7 @@ void DorAdur::Run()
         WriteSetting("AutoCompact", "switch", "0");
         return;
     }
-    {
-        core::BusyCursor busy(m_program.ui);
-        ProgramHiveSite site(m_program, m_archiver);
-        SaveNTRegistry(site.Site(), ArchivePath(), 0, true, true);
-    }
+    const SaveProblems saveProblems = SaveAllHives();
 
     const bool unattended = flags.items[kRunDorAdur];
     struct FinishRun {
@@ -86,6 +82,10 @@ void DorAdur::Run()
         m_program.run.BeginOperation();
         m_program.run.AddWarning("The following file(s) could not be DorAdured:");
         m_program.run.AddWarning("");
+        // A hive that could not be saved is not in the archive, so the restore below would pass
+        // over it without a word: it is listed here, and the DorAdur is not done.
+        for (const std::string& line : saveProblems.lines) m_program.run.AddWarning(line);
+        if (saveProblems.failed) m_program.run.error = true;
         {
             ProgramHiveSite site(m_program, m_archiver);
             SaveNTRegistry(site.Site(), ArchivePath(), 0, false, true);
@@ -103,9 +103,32 @@ void DorAdur::Run()
             RestartWinNT(m_program);
         }
     } catch (...) {
+        m_program.run.error = true;
         m_program.ui.Warn(m_program.edition.title, NotSuccessful("DorAdur"));
         throw;
     }
+}
+
+DorAdur::SaveProblems DorAdur::SaveAllHives()
+{
+    core::RunState& run = m_program.run;
+    const std::size_t firstLine = run.warnings.size();
+    const bool errorBefore = run.error;
+    run.error = false;
+    try {
+        core::BusyCursor busy(m_program.ui);
+        ProgramHiveSite site(m_program, m_archiver);
+        SaveNTRegistry(site.Site(), ArchivePath(), 0, true, true);
+    } catch (...) {
+        run.error = true;
+        throw;
+    }
+    SaveProblems problems;
+    problems.failed = run.error;
+    problems.lines.assign(run.warnings.begin() + static_cast<std::ptrdiff_t>(firstLine),
+                          run.warnings.end());
+    run.error = errorBefore || problems.failed;
+    return problems;
 }
 
 void DorAdur::Undo()
@@ -126,6 +149,7 @@ void DorAdur::Undo()
         else
             RestartWinNT(m_program);
     } catch (...) {
+        m_program.run.error = true;
         m_program.ui.Warn(m_program.edition.title, NotSuccessful("Undo DorAdur"));
         throw;
     }

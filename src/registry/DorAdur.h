@@ -3,6 +3,9 @@
 // live hives at the next start. Undo DorAdur schedules the archived hives once more.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/Program.h"
 #include "registry/HiveSave.h"
 
@@ -24,6 +27,13 @@ public:
     void Undo();
 
 private:
+    // What the save of every hive could not do: its warning lines and whether it failed.
+    struct SaveProblems {
+        std::vector<std::string> lines;
+        bool failed = false;
+    };
+
+    SaveProblems SaveAllHives();
     std::string ArchivePath() const;
     void WriteSetting(const char* section, const char* key, const std::string& value);
     bool AskToRestart(const std::string& operation);

@@ -104,6 +104,51 @@ TEST_F(BrellixProgram, BatchPrintsMessagesAndReportsAFailedRunInItsStatus)
     EXPECT_NE(run.out.find(expected + "\n"), std::string::npos) << run.out;
 }
 
+// The value of `key` in brxset.ini, looked up as text ("" when missing).
+std::string SettingValue(const std::string& ini, const std::string& key)
+{
+    std::istringstream lines(ini);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    }
+    return "";
+}
+
+// An unattended DorAdur restarts the machine; the next batch start completes it exactly as the
+// window's first showing does, and prints the status text.
+TEST_F(BrellixProgram, BatchCompletesTheDorAdurOfTheLastStartAndPrintsTheStatusText)
+{
+    const ProgramRun dorAdur = Start("brellix2k", {"--batch", "schedule", "r"});
+    EXPECT_EQ(dorAdur.status, 0) << dorAdur.out;
+    EXPECT_EQ(SettingValue(machine.readFile(ProgramFile("brxset.ini")), "JustDone"), "1");
+
+    const ProgramRun next = Start("brellix2k", {"--batch", "schedule", "s"});
+    EXPECT_EQ(next.status, 0) << next.out;
+    const std::string ini = machine.readFile(ProgramFile("brxset.ini"));
+    EXPECT_EQ(SettingValue(ini, "JustDone"), "0");
+    const std::string reduction = SettingValue(ini, "LastReduction");
+    ASSERT_FALSE(reduction.empty());
+    EXPECT_GT(std::stol(reduction), 0);
+    EXPECT_NE(next.out.find("Status: Welcome to Brellix."), std::string::npos) << next.out;
+    EXPECT_NE(next.out.find(" and reduced the registry by " + reduction + "kb."), std::string::npos)
+        << next.out;
+}
+
+// A hive that DorAdur cannot save is named, and the batch run says it failed.
+TEST_F(BrellixProgram, BatchDorAdurThatCannotHandleAHiveListsItAndFails)
+{
+    const std::string software =
+        machine.host(machine.layout().systemDirectory + "\\config\\SOFTWARE");
+    std::filesystem::resize_file(software, 0x1800);
+
+    const ProgramRun run = Start("brellix2k", {"--batch", "schedule", "r"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.out.find("\n  SOFTWARE key\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("DorAdur NOT Successful."), std::string::npos) << run.out;
+    EXPECT_EQ(SettingValue(machine.readFile(ProgramFile("brxset.ini")), "JustDone"), "");
+}
+
 TEST_F(BrellixProgram, ACommandLineThatAsksForNothingEndsWithoutAWindow)
 {
     // No display is needed: the window's start ends before it would open one.

@@ -189,4 +189,37 @@ TEST(SubkeyLists, HivexListsBecomeLfWithTheSameContent) {
     EXPECT_EQ(runTool("printf 'cd Beta\\nls\\n' | hivexsh " + quoted(hive)).output, "Gamma\n");
 }
 
+// Hives edited offline by other tools carry large values in their own form: reged writes a
+// "db" big-data record even into an NT/2000 hive, hivex one cell whose data may well begin with
+// the letters "db". Either is read as hivex reads it and copied as one cell.
+class OfflineEditedHive : public ::testing::TestWithParam<OfflineEditor> {};
+
+TEST_P(OfflineEditedHive, CompactCopyKeepsItsLargeValueInOneCell) {
+    const char* program = editorProgram(GetParam());
+    if (!toolInstalled(program))
+        GTEST_SKIP() << program << " is not installed (tools/install-deps installs it)";
+    ScratchDir dir;
+    const std::string hive = dir.file("software");
+    ASSERT_EQ(regf::writeEmptyHive(hive, "SOFTWARE"), 0);
+    const auto data = largeValueData();
+    writeBinaryRegFile(dir.file("big.reg"), "SOFTWARE", "Big", "Blob", data);
+    const ToolRun edit = importRegFile(GetParam(), hive, "SOFTWARE", dir.file("big.reg"));
+    ASSERT_EQ(hivexValueBytes(hive, "\\Big", "Blob"), data) << edit.output;
+    ASSERT_EQ(regf::readU32(fileBytes(hive).data() + regf::kBaseMinor), 3u) << "an NT/2000 hive";
+
+    std::string why;
+    EXPECT_TRUE(regf::isValidHiveFile(hive, &why)) << why;
+    ASSERT_EQ(regf::saveCompactHive(hive, dir.file("compact")), 0);
+    EXPECT_EQ(hivexValueBytes(dir.file("compact"), "\\Big", "Blob"), data);
+    EXPECT_TRUE(fileHoldsInOnePiece(dir.file("compact"), data));
+    // Readers that know only the NT/2000 form read the joined value whole.
+    const std::string strict = regfexportDump(dir.file("compact"));
+    EXPECT_EQ(strict.find("Is corrupted"), std::string::npos);
+    EXPECT_NE(strict.find("Data size: 20000"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, OfflineEditedHive,
+                         ::testing::Values(OfflineEditor::Reged, OfflineEditor::Hivexregedit),
+                         [](const auto& info) { return std::string(editorProgram(info.param)); });
+
 }  // namespace

@@ -7,7 +7,9 @@
 #include "registry/DorAdur.h"
 #include "registry/EngineHiveArchiver.h"
 #include "registry/ProgramHive.h"
+#include "registry/Restart.h"
 #include "support/ProgramOnMachine.h"
+#include "support/hive_testing.h"
 #include "zip/ZipEngine.h"
 
 namespace brx::registry {
@@ -31,7 +33,8 @@ std::uint64_t HostSize(ProgramOnMachine& m, const std::string& path)
     return m.machine.platform().files().stat(path)->size;
 }
 
-// Lets the archive work happen, then spoils one extracted hive so that Windows refuses it.
+// Lets the archive work happen, then spoils one extracted hive (when named) so that Windows
+// refuses it.
 class SpoilingArchiver : public HiveArchiver {
 public:
     SpoilingArchiver(core::Program& program, std::string victim)
@@ -42,6 +45,7 @@ public:
     void ExtractAll(const std::string& archive, const std::string& directory, int step) override
     {
         m_inner.ExtractAll(archive, directory, step);
+        if (m_victim.empty()) return;
         m_files.setAttributes(directory + m_victim, kAttrNormal);
         auto file = m_files.open(directory + m_victim, OpenMode::Write).file;
         ASSERT_TRUE(file);
@@ -139,33 +143,111 @@ TEST(DorAdur, ShrinksTheFragmentedHiveAndTheNextStartReportsIt)
     }
 }
 
-TEST(DorAdur, AHiveThatCannotBeReplacedIsListedAndNothingIsMarkedDone)
+// A hive DorAdur cannot handle, whether its save or its replacement fails, is named in the
+// warning list, the run ends with its error flag and nothing is marked done.
+TEST(DorAdur, AHiveThatCannotBeSavedOrReplacedIsListedAndNothingIsMarkedDone)
 {
-    ProgramOnMachine m;
-    core::Program& program = m.Start();
-    SpoilingArchiver archiver(program, "SAM");
-    m.ui().PushAnswer("Yes");   // restart now
-    m.ui().PushAnswer("No");    // but not after the error
-    DorAdur(program, &archiver).Run();
+    struct Case {
+        const char* name;
+        const char* hive;
+        bool spoilLiveFile;  // else the extracted copy is spoiled before its replacement
+    };
+    const Case cases[] = {
+        {"cannot be replaced", "SAM", false},
+        {"cannot be saved", "SOFTWARE", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramOnMachine m;
+        if (c.spoilLiveFile) {
+            const std::string live = m.machine.host(m.Windows() + "System32\\config\\" + c.hive);
+            auto bytes = test::hives::fileBytes(live);
+            bytes.resize(0x1800);
+            test::hives::writeBytes(live, bytes);
+            m.machine.reopen();
+        }
+        core::Program& program = m.Start();
+        SpoilingArchiver archiver(program, c.spoilLiveFile ? "" : c.hive);
+        m.ui().PushAnswer("Yes");  // restart now
+        m.ui().PushAnswer("No");   // but not after the error
+        DorAdur(program, &archiver).Run();
 
-    const auto& events = m.ui().Events();
-    const auto list = std::find_if(events.begin(), events.end(),
-                                   [](const core::UiEvent& e) { return e.kind == core::UiEvent::Kind::WarningList; });
-    ASSERT_NE(list, events.end());
-    const std::vector<std::string> expected = {"The following file(s) could not be DorAdured:",
-                                               "",
-                                               "SAM key",
-                                               "",
-                                               "WARNING - An Error has Occurred - DorAdur NOT Successful.",
-                                               "If any keys were successfully restored, ",
-                                               "   they will be implemented when Windows restarts.",
-                                               "",
-                                               "Do you want to Restart Windows?"};
-    EXPECT_EQ(list->lines, expected);
-    EXPECT_EQ(Setting(program, "DorAdur", "JustDone"), "<none>");
-    EXPECT_EQ(m.restarts(), 0);
-    EXPECT_EQ(PendingCount(m), 6u);   // the others still wait for the next start
+        const auto& events = m.ui().Events();
+        const auto list = std::find_if(events.begin(), events.end(), [](const core::UiEvent& e) {
+            return e.kind == core::UiEvent::Kind::WarningList;
+        });
+        ASSERT_NE(list, events.end());
+        const std::vector<std::string> expected = {
+            "The following file(s) could not be DorAdured:",
+            "",
+            std::string(c.hive) + " key",
+            "",
+            "WARNING - An Error has Occurred - DorAdur NOT Successful.",
+            "If any keys were successfully restored, ",
+            "   they will be implemented when Windows restarts.",
+            "",
+            "Do you want to Restart Windows?"};
+        EXPECT_EQ(list->lines, expected);
+        EXPECT_TRUE(program.run.error);
+        EXPECT_EQ(Setting(program, "DorAdur", "JustDone"), "<none>");
+        EXPECT_EQ(m.restarts(), 0);
+        EXPECT_EQ(PendingCount(m), 6u);  // the others still wait for the next start
+    }
 }
+
+// A SOFTWARE hive edited offline, with a value larger than one cell, goes through a backup,
+// a DorAdur and a restore of that backup, each followed by a restart, with the value intact.
+class OfflineEditedSoftware : public ::testing::TestWithParam<test::hives::OfflineEditor> {};
+
+TEST_P(OfflineEditedSoftware, IsSavedCompactedAndRestoredWithItsLargeValue)
+{
+    using namespace test::hives;
+    const char* editor = editorProgram(GetParam());
+    if (!toolInstalled(editor))
+        GTEST_SKIP() << editor << " is not installed (tools/install-deps installs it)";
+    ProgramOnMachine m;
+    const std::string live = m.machine.host(m.Windows() + "System32\\config\\SOFTWARE");
+    ScratchDir scratch;
+    const auto data = largeValueData();
+    writeBinaryRegFile(scratch.file("big.reg"), "SOFTWARE", "Big", "Blob", data);
+    const ToolRun edit = importRegFile(GetParam(), live, "SOFTWARE", scratch.file("big.reg"));
+    ASSERT_EQ(hivexValueBytes(live, "\\Big", "Blob"), data) << edit.output;
+    m.machine.reopen();
+
+    core::Program* program = &m.Start();
+    const std::string backup = m.Windows() + "backup.daz";
+    {
+        ProgramHiveSite site(*program);
+        SaveNTRegistry(site.Site(), backup, 0, true, true);
+    }
+    ASSERT_FALSE(program->run.error) << program->run.warnings.front();
+
+    program->runFlags.items[core::kRunDorAdur] = true;
+    DorAdur(*program).Run();
+    EXPECT_FALSE(program->run.error);
+    EXPECT_EQ(Setting(*program, "DorAdur", "JustDone"), "1");
+    ASSERT_EQ(m.restarts(), 1);
+    EXPECT_EQ(hivexValueBytes(live, "\\Big", "Blob"), data);
+    EXPECT_TRUE(fileHoldsInOnePiece(live, data)) << "joined into one cell, as NT and 2000 read it";
+
+    m.machine.reopen();
+    program = &m.Start();
+    {
+        ProgramHiveSite site(*program);
+        SaveNTRegistry(site.Site(), backup, 0, false, true);
+    }
+    EXPECT_FALSE(program->run.error);
+    EXPECT_EQ(program->run.fileCount, 7);
+    EXPECT_TRUE(RestartWinNT(*program));
+    EXPECT_EQ(hivexValueBytes(live, "\\Big", "Blob"), data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, OfflineEditedSoftware,
+                         ::testing::Values(test::hives::OfflineEditor::Reged,
+                                           test::hives::OfflineEditor::Hivexregedit),
+                         [](const auto& info) {
+                             return std::string(test::hives::editorProgram(info.param));
+                         });
 
 TEST(DorAdur, UndoWithoutAnArchiveDoesNothing)
 {

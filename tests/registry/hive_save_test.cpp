@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include "support/ProgramOnMachine.h"
 #include "support/RegistryValues.h"
 #include "support/hive_testing.h"
+#include "platform/hosted/HostedRegistry.h"
 #include "platform/hosted/PendingReplacements.h"
 #include "registry/HiveSave.h"
 #include "registry/NTRegistry.h"
@@ -37,6 +40,22 @@ std::vector<std::string> PendingHives(ProgramOnMachine& m)
 }
 
 std::string Sid(ProgramOnMachine& m) { return m.machine.layout().userSid; }
+
+// Every hive of the machine that has a file, as an independent reader lists its keys and values.
+std::map<std::string, std::string> HiveContents(ProgramOnMachine& m)
+{
+    std::map<std::string, std::string> contents;
+    for (const auto& [key, device] : m.machine.hosted().machine().hives)
+        if (!device.empty()) contents[key] = test::hives::regfexportDump(m.machine.host(device));
+    return contents;
+}
+
+std::string HiveHostFile(ProgramOnMachine& m, const std::string& registryPath)
+{
+    for (const auto& [key, device] : m.machine.hosted().machine().hives)
+        if (key == registryPath) return m.machine.host(device);
+    return {};
+}
 
 TEST(TNTRegistry, ReadsTheHiveListAndRefusesValuesThatAreNotText)
 {
@@ -208,6 +227,71 @@ TEST(SaveNTRegistry, RestoreSchedulesTheArchivedHivesAndTheRestartPutsThemBack)
     EXPECT_EQ(ProgramOnMachine::HiveValue(m.machine.host(windows + "System32\\config\\Undo\\SOFTWARE"),
                                           "\\Brellix Test", "Colour"),
               "red");
+}
+
+// The machines that most need a restore: one whose SYSTEM hive is damaged (it no longer starts),
+// one whose user hive file is gone. Every hive comes back, key by key.
+TEST(SaveNTRegistry, AMachineWithADamagedOrMissingHiveFileIsRestoredWhole)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string(ProgramOnMachine&)> hive;  // registry path of the victim
+        bool remove;                                         // deleted, else overwritten
+    };
+    const Case cases[] = {
+        {"damaged SYSTEM",
+         [](ProgramOnMachine&) { return std::string("\\REGISTRY\\MACHINE\\SYSTEM"); }, false},
+        {"deleted user hive", [](ProgramOnMachine& m) { return "\\REGISTRY\\USER\\" + Sid(m); },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramOnMachine m;
+        core::Program* program = &m.Start();
+        ASSERT_TRUE(test::SetRegistryText(program->platform.registry(), kHKeyLocalMachine, kTestKey,
+                                          "Colour", "blue"));
+        const std::string archive = m.Windows() + "registry.zzz";
+        {
+            ProgramHiveSite site(*program);
+            SaveNTRegistry(site.Site(), archive, 0, true, true);
+            ASSERT_FALSE(program->run.error) << Joined(program->run.warnings);
+        }
+        const auto saved = HiveContents(m);
+        ASSERT_TRUE(test::SetRegistryText(program->platform.registry(), kHKeyLocalMachine, kTestKey,
+                                          "Colour", "red"));
+
+        const std::string victim = HiveHostFile(m, c.hive(m));
+        ASSERT_FALSE(victim.empty());
+        // Nothing of the running registry may be written over the damage.
+        dynamic_cast<hosted::HostedRegistry&>(program->platform.registry()).closeAllHives();
+        if (c.remove)
+            ASSERT_EQ(std::remove(victim.c_str()), 0);
+        else
+            test::hives::writeBytes(victim, std::vector<std::uint8_t>(0x3000, 0xEE));
+        m.machine.reopen();
+        program = &m.Start();
+
+        ProgramHiveSite site(*program);
+        SaveNTRegistry(site.Site(), archive, 0, false, true);
+        EXPECT_FALSE(program->run.error) << Joined(program->run.warnings);
+        EXPECT_EQ(program->run.fileCount, 7);
+        const auto pending = PendingHives(m);
+        EXPECT_NE(std::find(pending.begin(), pending.end(), c.hive(m)), pending.end());
+
+        EXPECT_TRUE(RestartWinNT(*program));
+        m.machine.reopen();
+        program = &m.Start();
+        EXPECT_TRUE(HiveContents(m) == saved) << "a hive differs from the one saved";
+        EXPECT_EQ(
+            test::RegistryText(program->platform.registry(), kHKeyLocalMachine, kTestKey, "Colour"),
+            "blue");
+        // The new files went into place; no copy was left behind waiting.
+        for (const char* name : {"SYSTEM", "user0"})
+            EXPECT_FALSE(
+                m.machine.exists(RedoDirectory(program->paths.windowsDirectory) + "\\" + name))
+                << name;
+        EXPECT_TRUE(PendingHives(m).empty());
+    }
 }
 
 TEST(SaveNTRegistry, UserHivesGoBackOnlyUnderTheirRecordedKeysAndWithoutGaps)

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -103,6 +104,61 @@ std::vector<std::string> subkeyListKinds(const std::string& hive) {
     };
     visitKey(image.rootCell());
     return kinds;
+}
+
+bool toolInstalled(const std::string& program) {
+    return runTool("command -v " + quoted(program) + " >/dev/null").exitCode == 0;
+}
+
+const char* editorProgram(OfflineEditor editor) {
+    return editor == OfflineEditor::Reged ? "reged" : "hivexregedit";
+}
+
+ToolRun importRegFile(OfflineEditor editor, const std::string& hive, const std::string& rootName,
+                      const std::string& regFile) {
+    const std::string prefix = quoted("HKEY_LOCAL_MACHINE\\" + rootName);
+    if (editor == OfflineEditor::Reged)
+        // -C commits without asking; reged still reads its answers from stdin.
+        return runTool("reged -I -C " + quoted(hive) + " " + prefix + " " + quoted(regFile) +
+                       " </dev/null");
+    return runTool("hivexregedit --merge " + quoted(hive) + " --prefix " + prefix + " " +
+                   quoted(regFile));
+}
+
+std::vector<std::uint8_t> largeValueData(std::size_t size) {
+    std::vector<std::uint8_t> data(size);
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    data[0] = 'd';
+    data[1] = 'b';
+    return data;
+}
+
+void writeBinaryRegFile(const std::string& path, const std::string& rootName,
+                        const std::string& key, const std::string& name,
+                        const std::vector<std::uint8_t>& data) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\" << rootName << "\\"
+        << key << "]\r\n\"" << name << "\"=hex:";
+    static const char* digits = "0123456789abcdef";
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (i != 0) out << ',';
+        out << digits[data[i] >> 4] << digits[data[i] & 15];
+    }
+    out << "\r\n\r\n";
+}
+
+std::vector<std::uint8_t> hivexValueBytes(const std::string& hive, const std::string& key,
+                                          const std::string& name) {
+    // Only stdout: the data, byte for byte.
+    const ToolRun run = runTool("{ hivexget " + quoted(hive) + " " + quoted(key) + " " +
+                                quoted(name) + " 2>/dev/null; }");
+    if (run.exitCode != 0) return {};
+    return {run.output.begin(), run.output.end()};
+}
+
+bool fileHoldsInOnePiece(const std::string& path, const std::vector<std::uint8_t>& data) {
+    const auto bytes = fileBytes(path);
+    return std::search(bytes.begin(), bytes.end(), data.begin(), data.end()) != bytes.end();
 }
 
 }  // namespace brx::test::hives

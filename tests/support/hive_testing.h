@@ -43,4 +43,26 @@ void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 // Two-letter signatures of the subkey lists reachable from the root ("lf", "lh", "li", "ri").
 std::vector<std::string> subkeyListKinds(const std::string& hive);
 
+bool toolInstalled(const std::string& program);
+
+// Offline editors that write into a hive file the way other tools do: chntpw's reged keeps a
+// large value as a "db" big-data record even in an NT/2000 hive, hivex as one cell.
+enum class OfflineEditor { Reged, Hivexregedit };
+const char* editorProgram(OfflineEditor editor);
+// Imports a .reg file into `hive`, whose root is HKEY_LOCAL_MACHINE\<rootName>.
+ToolRun importRegFile(OfflineEditor editor, const std::string& hive, const std::string& rootName,
+                      const std::string& regFile);
+
+// A large REG_BINARY value that begins with the letters "db", as a big-data record does.
+std::vector<std::uint8_t> largeValueData(std::size_t size = 20000);
+// A .reg file that sets HKEY_LOCAL_MACHINE\<rootName>\<key> "<name>" to `data` (REG_BINARY).
+void writeBinaryRegFile(const std::string& path, const std::string& rootName,
+                        const std::string& key, const std::string& name,
+                        const std::vector<std::uint8_t>& data);
+// The data of a value as hivexget prints it (raw bytes for REG_BINARY).
+std::vector<std::uint8_t> hivexValueBytes(const std::string& hive, const std::string& key,
+                                          const std::string& name);
+// Whether `data` lies in one piece in the file: a value joined into one cell, not in segments.
+bool fileHoldsInOnePiece(const std::string& path, const std::vector<std::uint8_t>& data);
+
 }  // namespace brx::test::hives

@@ -1,5 +1,6 @@
 #include "app/brellix/Main.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "core/Program.h"
 #include "core/ScriptedUi.h"
 #include "core/Startup.h"
+#include "platform/hosted/Machine.h"
 
 namespace brx::app {
 
@@ -43,6 +45,16 @@ int RunBatch(platform::Platform& platform, const editions::Edition& edition,
     PendingRuns runs(program, std::cerr);
     core::Startup startup(program, runs);
     if (startup.Enter(options.words) == core::StartupOutcome::EndWithoutWindow) return 0;
+    startup.showMarquee = [](const std::string& text) {
+        std::cout << "Status: " << text << std::endl;
+    };
+    // A restart ends the session as it ends the window's: the settings are saved first, and
+    // the status says whether the run that asked for it failed.
+    if (auto* hosted = dynamic_cast<platform::hosted::HostedPlatform*>(&platform))
+        hosted->setTerminate([&program, &startup](int code) {
+            startup.Close();
+            std::exit(program.run.error ? 1 : code);
+        });
     startup.MainWindowStart();
     startup.Close();
     return program.run.error ? 1 : 0;

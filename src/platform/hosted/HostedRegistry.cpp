@@ -332,9 +332,44 @@ ErrorCode HostedRegistry::resolve(HKey key, OpenKey* out) {
     return kErrorSuccess;
 }
 
+// The hive list is made from the mounts, not read from the SYSTEM hive: a machine whose SYSTEM
+// hive file is damaged or gone still lists its hives, so that they can be restored.
+std::optional<OpenKey> HostedRegistry::hiveListKey(const OpenKey& start,
+                                                   const std::string& subKey) const {
+    auto parts = splitPath(subKey);
+    std::optional<std::size_t> system;
+    if (start.kind == KeyKind::Machine && !parts.empty() &&
+        sameName(parts.front(), lastComponent(kSystemHive))) {
+        system = mountByPath(kSystemHive);
+        parts.erase(parts.begin());
+    } else if (start.kind == KeyKind::Node && start.hivePath.empty() &&
+               sameName(m_config.mounts[start.mount].registryPath, kSystemHive)) {
+        system = start.mount;
+    }
+    if (!system || parts.size() != 3 || !sameName(parts[0], "CurrentControlSet") ||
+        !sameName(parts[1], "Control") || !sameName(parts[2], "hivelist"))
+        return std::nullopt;
+    return OpenKey::at(KeyKind::HiveList, *system, 0, "CurrentControlSet\\Control\\hivelist");
+}
+
+// The mount that `subKey` below `base` names as a whole hive, found without opening the hive.
+std::optional<std::size_t> HostedRegistry::wholeHiveMount(const OpenKey& base,
+                                                          const std::string& subKey) const {
+    const auto parts = splitPath(subKey);
+    if ((base.kind == KeyKind::Machine || base.kind == KeyKind::Users) && parts.size() == 1)
+        return mountByPath((base.kind == KeyKind::Machine ? kMachinePrefix : kUserPrefix) +
+                           parts.front());
+    if (base.kind == KeyKind::Node && base.hivePath.empty() && parts.empty()) return base.mount;
+    return std::nullopt;
+}
+
 ErrorCode HostedRegistry::walk(OpenKey start, const std::string& subKey, bool create, OpenKey* out,
                                bool* created) {
     if (created) *created = false;
+    if (auto list = hiveListKey(start, subKey)) {
+        *out = std::move(*list);
+        return kErrorSuccess;
+    }
     OpenKey current = std::move(start);
     for (const std::string& component : splitPath(subKey)) {
         OpenKey next;
@@ -639,12 +674,18 @@ ErrorCode HostedRegistry::replaceKey(HKey key, const std::string& subKey, const 
     if (const ErrorCode error = resolve(key, &base); error != kErrorSuccess) return error;
     if (!m_config.privilegeEnabled || !m_config.privilegeEnabled(kSeRestoreName))
         return kErrorPrivilegeNotHeld;
-    OpenKey target;
-    if (const ErrorCode error = walk(base, subKey, false, &target, nullptr); error != kErrorSuccess)
-        return error;
-    // Only a whole hive with a file of its own can be replaced.
-    if (target.kind != KeyKind::Node || !target.hivePath.empty()) return kErrorInvalidParameter;
-    const HiveMount& mount = m_config.mounts[target.mount];
+    // The hive is named, not opened: a hive whose file is damaged or missing is exactly the
+    // one that needs replacing.
+    const auto mountIndex = wholeHiveMount(base, subKey);
+    if (!mountIndex) {
+        OpenKey target;
+        if (const ErrorCode error = walk(base, subKey, false, &target, nullptr);
+            error != kErrorSuccess)
+            return error;
+        // Only a whole hive with a file of its own can be replaced.
+        return kErrorInvalidParameter;
+    }
+    const HiveMount& mount = m_config.mounts[*mountIndex];
     if (mount.hostFile.empty()) return kErrorInvalidParameter;
 
     const auto newHost = m_config.hostPath ? m_config.hostPath(newFile) : std::nullopt;

@@ -83,6 +83,8 @@ private:
     std::optional<std::size_t> mountByPath(const std::string& registryPath) const;
     std::optional<std::size_t> mountUnder(const std::string& prefix, std::size_t index) const;
     std::vector<RegValue> hiveListValues() const;
+    std::optional<OpenKey> hiveListKey(const OpenKey& start, const std::string& subKey) const;
+    std::optional<std::size_t> wholeHiveMount(const OpenKey& base, const std::string& subKey) const;
     HKey newHandle(const OpenKey& key);
 
     HostedRegistryConfig m_config;

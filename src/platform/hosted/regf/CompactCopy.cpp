@@ -152,9 +152,16 @@ private:
     }
 
     std::uint32_t copyData(std::uint32_t offset, std::uint32_t size) {
-        if (m_source.minorVersion() >= 4 && size > kBigDataThreshold && m_source.hasSignature(offset, "db"))
-            return copyBigData(offset, size);
+        if (isBigData(offset, size)) return copyBigData(offset, size);
         return copyBytes(m_source.cell(offset, size, "value data").first(size));
+    }
+
+    // Later hive versions keep large data in "db" segments, and offline editors write them into
+    // hives of every version. In an older hive a "db" cell too small to hold the data can only
+    // be such a record; one large enough is the data itself, whatever its first bytes.
+    bool isBigData(std::uint32_t offset, std::uint32_t size) const {
+        if (size <= kBigDataThreshold || !m_source.hasSignature(offset, "db")) return false;
+        return m_source.minorVersion() >= 4 || m_source.cell(offset, 0, "value data").size() < size;
     }
 
     std::uint32_t copyBigData(std::uint32_t offset, std::uint32_t size) {
