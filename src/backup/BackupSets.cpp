@@ -77,7 +77,7 @@ std::optional<std::string> BackupSets::ChooseSetDirectory(const SetRequest& requ
     const std::string target = CheckPath(request.target);
     auto create = [&](const std::string& directory) {
         if (!ForceDirectories(files, directory))
-            throw std::runtime_error("Unable to create " + directory);
+            throw std::runtime_error(kUnableToCreate + directory);
     };
 
     if (request.kind != TargetKind::Fixed && !request.treatAsHardDrive) {
@@ -97,12 +97,14 @@ std::optional<std::string> BackupSets::ChooseSetDirectory(const SetRequest& requ
         }
         const std::string directory = target + name + "\\";
         create(directory);
+        MarkUnfinished(directory);
         S = Rotate(S, request.maxNum, request.keep);
         Record(S, directory);
         return directory;
     }
 
     create(target);
+    MarkUnfinished(target);
     int found = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (brx::files::UpperCase(entries[i]) == brx::files::UpperCase(target)) {
@@ -161,6 +163,43 @@ void BackupSets::Record(int S, const std::string& directory) {
     FillList();
 }
 
+void BackupSets::MarkUnfinished(const std::string& directory) {
+    auto opened = m_platform.files().open(directory + kUnfinishedMarker, platform::OpenMode::Write);
+    if (!opened.file) throw std::runtime_error(kUnableToCreate + directory + kUnfinishedMarker);
+}
+
+bool BackupSets::IsUnfinished(const std::string& directory) {
+    return m_platform.files().exists(CheckPath(directory) + kUnfinishedMarker);
+}
+
+void BackupSets::MarkFinished(const std::string& directory) {
+    const std::string marker = CheckPath(directory) + kUnfinishedMarker;
+    if (m_platform.files().exists(marker)) m_platform.files().deleteFile(marker);
+}
+
+void BackupSets::Discard(const std::string& directory) {
+    auto& files = m_platform.files();
+    MarkFinished(directory);
+    if (files.removeDirectory(RemoveBackSl(directory)) == platform::kErrorSuccess) FillList();
+}
+
+void BackupSets::RemoveLeftovers() {
+    auto& files = m_platform.files();
+    const std::string suffix = brx::files::UpperCase(kTemporaryArchiveSuffix);
+    for (const std::string& entry : Entries()) {
+        const std::string directory = CheckPath(entry);
+        if (!IsUnfinished(directory)) continue;
+        for (const auto& found : files.find(directory + "*" + kTemporaryArchiveSuffix)) {
+            const std::string name = brx::files::UpperCase(found.name);
+            if (found.isDirectory() || name.size() < suffix.size() ||
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            files.setAttributes(directory + found.name, platform::kAttrNormal);
+            files.deleteFile(directory + found.name);
+        }
+    }
+}
+
 std::string BackupSets::FormatModified(platform::FileTime time) {
     const auto local = m_platform.system().toLocal(time);
     std::string format = m_platform.system().shortDateFormat();
@@ -198,6 +237,7 @@ SetListing BackupSets::FillList() {
         row.name = slash == std::string::npos ? bare : bare.substr(slash + 1);
         row.parent = slash == std::string::npos ? "" : bare.substr(0, slash + 1);
         row.modified = FormatModified(info->modified);
+        row.unfinished = IsUnfinished(*value);
         listing.rows.push_back(row);
     }
     if (missing) {
@@ -218,7 +258,7 @@ SetListing BackupSets::FillList() {
     }
     listing.backupToRestore = k;
     listing.restoreSourceText =
-        kRestoreSourcePrefix + (k == 0 ? listing.firstMenuCaption : listing.rows[k - 1].name);
+        kRestoreSourcePrefix + (k == 0 ? listing.firstMenuCaption : listing.rows[k - 1].Caption());
     listing.packages = brx::files::Packages(profile, m_file).ListPackages();
     if (m_views.show) m_views.show(listing);
     return listing;
