@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <sys/wait.h>
@@ -221,10 +222,27 @@ TEST(BrellixKilled, ABackupKilledAtAnyMomentLeavesTheMostRecentBackupRestorable)
     test::TestMachine& machine = m.machine;
     const std::string program = std::string(BRX_APP_DIR) + "/brellix2k";
     const std::string settings = machine.layout().programDirectory + "\\brxset.ini";
+    // The registry and the boot files, then a package that keeps the run busy for a while.
     machine.writeFile(settings, "[BackupPreferences]\r\ncurconfig=1\r\nMaxNum=100\r\n"
-                                "[BackupPreferences1]\r\nTarget=C:\\BK\r\n");
-    // Starts the program in batch mode with `item` after "schedule"; kills it after a while.
-    const auto start = [&](const char* item, std::chrono::milliseconds killAfter) {
+                                "[BackupPreferences1]\r\nTarget=C:\\BK\r\n"
+                                "[MultiFiles0]\r\nFileName=Data\r\nFileType0=\"|C:\\DATA\\*.bin\"\r\n"
+                                "Path=C:\\DATA\\\r\nCheck1=1\r\n");
+    std::string data(6'000'000, '\0');
+    std::uint32_t seed = 1;
+    for (char& c : data) c = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
+    machine.writeFile("C:\\DATA\\data.bin", data);
+    const std::string target = machine.host("C:\\BK");
+    const auto setDirectories = [&] {
+        std::vector<std::string> found;
+        if (std::filesystem::exists(target))
+            for (const auto& set : std::filesystem::directory_iterator(target))
+                found.push_back(set.path().string());
+        return found;
+    };
+    // Starts the program in batch mode with `item` after "schedule", and kills it as soon as
+    // `due` says so, given the set directory the run made (empty until there is one).
+    const auto start = [&](const char* item, const std::function<bool(const std::string&)>& due) {
+        const std::vector<std::string> before = setDirectories();
         const pid_t child = fork();
         if (child == 0) {
             const int null = open("/dev/null", O_WRONLY);
@@ -234,13 +252,25 @@ TEST(BrellixKilled, ABackupKilledAtAnyMomentLeavesTheMostRecentBackupRestorable)
                   "schedule", item, static_cast<char*>(nullptr));
             _exit(127);
         }
-        if (killAfter.count() > 0) {
-            std::this_thread::sleep_for(killAfter);
-            kill(child, SIGKILL);
-        }
         int status = 0;
-        waitpid(child, &status, 0);
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            std::string made;
+            for (const std::string& set : setDirectories())
+                if (std::find(before.begin(), before.end(), set) == before.end()) made = set;
+            if (due(made)) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return status;
+    };
+    const auto never = [](const std::string&) { return false; };
+    const auto size = [](const std::string& file) {
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(file, error);
+        return error ? std::uintmax_t{0} : bytes;
     };
 
     // The names in a set directory on the host, sorted.
@@ -252,19 +282,28 @@ TEST(BrellixKilled, ABackupKilledAtAnyMomentLeavesTheMostRecentBackupRestorable)
         return names;
     };
 
-    const auto began = std::chrono::steady_clock::now();
-    ASSERT_EQ(start("1", std::chrono::milliseconds(0)), 0);
-    const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - began);
-    std::vector<std::string> complete;
-    for (const auto& set : std::filesystem::directory_iterator(machine.host("C:\\BK")))
-        complete = contents(set.path().string());
-    ASSERT_FALSE(complete.empty());
-    constexpr int kPoints = 12;
-    for (int point = 1; point <= kPoints; ++point) start("1", whole * point / (kPoints + 1));
+    ASSERT_EQ(start("1", never), 0);
+    ASSERT_EQ(setDirectories().size(), 1u);
+    const std::string first = setDirectories().front();
+    const std::vector<std::string> complete = contents(first);
+    const std::uintmax_t dataSize = size(first + "/Data.zip");
+    ASSERT_GT(dataSize, 0u);
+
+    // Killed at many points of a run: as soon as its set exists, while the registry is saved,
+    // and all through its largest archive, the last time just before that archive is done.
+    std::vector<std::function<bool(const std::string&)>> points = {
+        [](const std::string& set) { return !set.empty(); },
+        [&](const std::string& set) { return size(set + "/registry.daz") > 0; },
+        [&](const std::string& set) { return std::filesystem::exists(set + "/win.inz"); },
+    };
+    for (int percent : {1, 20, 40, 60, 80, 95})
+        points.push_back([&, percent](const std::string& set) {
+            return size(set + "/Data.zip") * 100 >= dataSize * percent;
+        });
+    for (const auto& due : points) start("1", due);
 
     // The next start (one that only opens the program) clears what the killed runs left behind.
-    ASSERT_EQ(start("s", std::chrono::milliseconds(0)), 0);
+    ASSERT_EQ(start("s", never), 0);
     core::Program& restoring = m.Start();
     backup::BackupSets sets(restoring.platform, restoring.ui, restoring.paths.settingsFile);
     int unfinished = 0;
@@ -275,6 +314,7 @@ TEST(BrellixKilled, ABackupKilledAtAnyMomentLeavesTheMostRecentBackupRestorable)
                 << file.path();
     }
     RecordProperty("UnfinishedSets", unfinished);
+    EXPECT_GT(unfinished, 0) << "no kill cut a run off";
 
     std::string restoredFrom;
     restore::RestorePage page(restoring, [&](const std::string& path, restore::RestoreSourceKind kind,
