@@ -206,6 +206,20 @@ TEST_F(BrellixProgram, DisketteRequestsThatNobodyAnswersEndTheRunAtOnce)
     }
 }
 
+TEST_F(BrellixProgram, ADorAdurThatRestartsTheMachineEndsWithItsTrueStatus)
+{
+    // Without the restore right no hive can be replaced: the warning list asks to restart, and
+    // the restart that follows must not turn the failure into success.
+    for (const char* right : {"1", "0"}) {
+        SCOPED_TRACE(std::string("Restore=") + right);
+        machine.setMachineValue("Privileges", "Restore", right);
+        const ProgramRun run = Start("brellix2k", {"--batch", "schedule", "r"});
+        const bool failed = std::string(right) == "0";
+        EXPECT_EQ(run.status, failed ? 1 : 0) << run.out;
+        EXPECT_EQ(run.out.find("DorAdur NOT Successful") != std::string::npos, failed) << run.out;
+    }
+}
+
 TEST_F(BrellixProgram, ACommandLineThatAsksForNothingEndsWithoutAWindow)
 {
     // No display is needed: the window's start ends before it would open one.

@@ -106,6 +106,16 @@ TEST_F(Sources, ASetWhoseRunNeverEndedIsShownUnfinishedAndNeverTheMostRecent)
     EXPECT_EQ(Messages().back(), "Brellix 2000: No Backup Set Found.\r\rPlease make a backup first.");
 }
 
+TEST_F(Sources, NobodyInsertingTheLastDiskEndsTheSearchForIt)
+{
+    page.Load();
+    page.source = kDisketteSource;
+    page.RestoreClick();   // A: holds an empty diskette, and nobody is there to change it
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(Messages(), std::vector<std::string>{
+                              "Insert Disk - Brellix 2000: Please insert the last disk with user.daz or user.da- on it."});
+}
+
 TEST_F(Sources, TheChosenSourceIsSavedWithTheSettings)
 {
     page.Load();
