@@ -317,6 +317,9 @@ void BackupRun::BackupClick(int index) {
         // adds nothing to that.
         if (program.run.cancel) throw core::Cancelled(error.what());
         throw;
+    } catch (...) {
+        Finish(run);
+        throw;
     }
     Finish(run);
     // Cancel stops the whole button press or start, not just this configuration.
