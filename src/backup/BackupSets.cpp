@@ -1,5 +1,6 @@
 #include "backup/BackupSets.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -183,8 +184,39 @@ void BackupSets::Discard(const std::string& directory) {
     if (files.removeDirectory(RemoveBackSl(directory)) == platform::kErrorSuccess) FillList();
 }
 
+void BackupSets::ListUnlistedSets() {
+    auto& files = m_platform.files();
+    std::vector<std::string> listed;
+    for (const std::string& entry : Entries()) listed.push_back(brx::files::UpperCase(entry));
+    int next = static_cast<int>(listed.size()) + 1;
+    const auto list = [&](const std::string& directory) {
+        const std::string upper = brx::files::UpperCase(directory);
+        if (!IsUnfinished(directory) ||
+            std::find(listed.begin(), listed.end(), upper) != listed.end())
+            return;
+        listed.push_back(upper);
+        Write(std::to_string(next), directory);
+        Write(kShortPrefix + std::to_string(next), ShortFileName(files, directory));
+        ++next;
+    };
+    // Configuration 1 backs up into the program's directory until it is given a target.
+    const std::string programDirectory = m_file.substr(0, m_file.rfind('\\') + 1);
+    for (int config = 1; config <= 4; ++config) {
+        const std::string target = m_platform.profile().readString(
+            m_file, "BackupPreferences" + std::to_string(config), "Target",
+            config == 1 ? programDirectory : "");
+        if (target.empty()) continue;
+        const std::string root = CheckPath(target);
+        list(root);
+        for (const auto& entry : files.find(root + "*"))
+            if (entry.isDirectory() && entry.name != "." && entry.name != "..")
+                list(root + entry.name + "\\");
+    }
+}
+
 void BackupSets::RemoveLeftovers() {
     auto& files = m_platform.files();
+    ListUnlistedSets();
     const std::string suffix = brx::files::UpperCase(kTemporaryArchiveSuffix);
     for (const std::string& entry : Entries()) {
         const std::string directory = CheckPath(entry);

@@ -10,7 +10,8 @@
 // ends. A set that still holds it after its run is gone was cut off (the program was killed, the
 // machine went down): its archives may be incomplete. It stays listed, shown as unfinished, is
 // never taken for "Most Recent Backup", and the next start removes the temporary archive files
-// ("*~brx") that the killed run left in it.
+// ("*~brx") that the killed run left in it. A run killed between making its set and listing it
+// leaves a marked set that the next start lists.
 #pragma once
 
 #include <functional>
@@ -96,8 +97,9 @@ public:
     void MarkFinished(const std::string& directory);
     // The set (new, with nothing in it) goes again: its directory and its entry.
     void Discard(const std::string& directory);
-    // Deletes the temporary archive files that killed runs left in unfinished sets. Only for the
-    // start of the program, when no run of this process is writing.
+    // What killed runs left behind, put right at the start of the program, when no run of this
+    // process is writing: a set made but not yet listed is listed (below the configurations'
+    // targets, found by its marker), and the temporary archive files in unfinished sets go.
     void RemoveLeftovers();
     void SetViewsCallback(SetViews views) { m_views = std::move(views); }
 
@@ -111,6 +113,7 @@ private:
     int Shift(int from, int maxNum);
     void Record(int S, const std::string& directory);
     void MarkUnfinished(const std::string& directory);
+    void ListUnlistedSets();
     std::string FormatModified(platform::FileTime time);
 
     platform::Platform& m_platform;

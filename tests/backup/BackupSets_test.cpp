@@ -171,9 +171,15 @@ TEST_F(BackupSetsTest, ASetIsUnfinishedUntilItsRunEndsAndItsLeftoversGoAtTheNext
     for (const auto& [set, name] : std::vector<std::pair<std::string, std::string>>{
              {cut, "registry.daz~brx"}, {cut, "win.inz"}, {done, "boot.inz~brx"}})
         std::ofstream(Host(set + name)) << "part";
+    // A run killed between making its set and listing it: the set is listed now, to be seen.
+    fs::create_directories(Host("C:\\BACKUPS\\lost"));
+    std::ofstream(Host("C:\\BACKUPS\\lost\\unfinished.brx"));
+    fs::create_directories(Host("C:\\BACKUPS\\other"));
+    Set("BackupPreferences1", "Target", "C:\\BACKUPS");
     sets->RemoveLeftovers();
     EXPECT_EQ(SetContents(cut), (std::vector<std::string>{"unfinished.brx", "win.inz"}));
     EXPECT_EQ(SetContents(done), std::vector<std::string>{"boot.inz~brx"});
+    EXPECT_EQ(Entries(), (std::vector<std::string>{cut, done, "C:\\BACKUPS\\lost\\"}));
 }
 
 TEST_F(BackupSetsTest, ASetCancelledEmptyIsDiscardedAndOneWithContentStays) {
