@@ -202,9 +202,9 @@ void BackupSets::ListUnlistedSets() {
     // Configuration 1 backs up into the program's directory until it is given a target.
     const std::string programDirectory = m_file.substr(0, m_file.rfind('\\') + 1);
     for (int config = 1; config <= 4; ++config) {
-        const std::string target = m_platform.profile().readString(
-            m_file, "BackupPreferences" + std::to_string(config), "Target",
-            config == 1 ? programDirectory : "");
+        const std::string target =
+            m_platform.profile().readString(m_file, "BackupPreferences" + std::to_string(config),
+                                            "Target", config == 1 ? programDirectory : "");
         if (target.empty()) continue;
         const std::string root = CheckPath(target);
         list(root);
