@@ -4,6 +4,7 @@
 
 #include "backup/Deleting.h"
 #include "backup/Paths.h"
+#include "core/Error.h"
 #include "files/Mask.h"
 #include "files/Packages.h"
 #include "registry/HiveSave.h"
@@ -124,6 +125,10 @@ struct BackupRun::Run {
     bool treatAsFixed = false;
     bool compressSingles = true;
     std::string setDirectory;
+    // The set is listed (and marked unfinished until the run ends).
+    bool listed = false;
+    // The set directory was made for this run, not the target itself ("Replace").
+    bool newSet = false;
     int step = 0;
 };
 
@@ -274,9 +279,19 @@ void BackupRun::BackupClick(int index) {
         run.kind != TargetKind::Fixed || config.blockCheck;
 
     const SetRequest request = MakeSetRequest(run, target);
-    auto setDirectory = m_sets.ChooseSetDirectory(request);
+    std::optional<std::string> setDirectory;
+    try {
+        setDirectory = m_sets.ChooseSetDirectory(request);
+    } catch (...) {
+        // No set to write into: the run ends before anything was written.
+        program.run.error = true;
+        program.runFlags.items[core::kRunBackup1 + index] = false;
+        throw;
+    }
     if (!setDirectory) return;
     run.setDirectory = *setDirectory;
+    run.listed = run.kind == TargetKind::Fixed || run.treatAsFixed;
+    run.newSet = run.listed && request.type != BackupType::Replace;
     if (run.kind == TargetKind::Removable && !run.treatAsFixed) run.compressSingles = true;
     PrepareArchives(run, level, request.type);
 
@@ -292,12 +307,23 @@ void BackupRun::BackupClick(int index) {
             request.type == BackupType::Incremental || request.type == BackupType::Differential;
         BackupItems(run);
         BackupPackages(run);
-        if (!program.run.cancel) WriteDates(index);
+        if (program.run.cancel)
+            NoteCancel();
+        else
+            WriteDates(index);
+    } catch (const std::exception& error) {
+        Finish(run);
+        // A cancelled run has said so in its warning list; the error that stopped the engine
+        // adds nothing to that.
+        if (program.run.cancel) throw core::Cancelled(error.what());
+        throw;
     } catch (...) {
         Finish(run);
         throw;
     }
     Finish(run);
+    // Cancel stops the whole button press or start, not just this configuration.
+    if (program.run.cancel) throw core::Cancelled(core::kUserCancelled);
 }
 
 bool BackupRun::PrepareRemovableTarget(Run& run) {
@@ -312,14 +338,21 @@ bool BackupRun::PrepareRemovableTarget(Run& run) {
         return false;
     };
     if (program.settings.config.deleteFiles) {
-        if (!ready && !program.ui.AskOkCancel(caption, kInsertDiskWipeText, core::MessageIcon::Warning))
+        if (!ready &&
+            !program.ui.AskForDisk(caption, kInsertDiskWipeText, core::MessageButtons::OkCancel))
             return cancelled();
         m_packaging->ClearDisk(run.setDirectory.substr(0, 3));
-        ForceDirectories(files, run.setDirectory);
     } else if (!ready) {
-        if (!program.ui.AskOkCancel(caption, kInsertDiskText, core::MessageIcon::Warning))
+        if (!program.ui.AskForDisk(caption, kInsertDiskText, core::MessageButtons::OkCancel))
             return cancelled();
-        ForceDirectories(files, run.setDirectory);
+    }
+    // A CD, a write-protected disk or a drive still without one: nothing could be written, and
+    // the engine would only say that there is no room.
+    const bool made = run.setDirectory.size() <= 3 ? files.driveReady(run.setDirectory.substr(0, 3))
+                                                   : ForceDirectories(files, run.setDirectory);
+    if (!made) {
+        program.run.error = true;
+        throw RunEnded(kUnableToCreate + run.setDirectory);
     }
     return true;
 }
@@ -440,6 +473,7 @@ void BackupRun::WriteDates(int index) {
 void BackupRun::Finish(Run& run) {
     core::Program& program = m_program;
     core::Ui& ui = program.ui;
+    if (run.listed) EndSet(run);
     ui.SetCopyAnimation(false);
     ui.RestoreApplication();
     ui.HideProgress();
@@ -464,6 +498,26 @@ void BackupRun::Finish(Run& run) {
     }
     if (RefreshMarquee) RefreshMarquee();
     program.runFlags.items[core::kRunBackup1 + run.index] = false;
+}
+
+// A run stopped by a cancelled disk request has no line of its own yet; it must not end with
+// "Backup Finished".
+void BackupRun::NoteCancel() {
+    if (m_program.run.error) return;
+    m_program.run.error = true;
+    m_program.run.AddWarning(kBackupCanceled);
+}
+
+void BackupRun::EndSet(const Run& run) {
+    try {
+        // A set cancelled before anything was stored in it is no backup: it leaves no trace.
+        if (run.newSet && m_program.run.cancel)
+            m_sets.Discard(run.setDirectory);
+        else
+            m_sets.MarkFinished(run.setDirectory);
+    } catch (const std::exception&) {
+        // A marker that cannot be removed leaves the set shown as unfinished; nothing is lost.
+    }
 }
 
 bool BackupRun::BackupTickedConfigurations() {

@@ -4,8 +4,12 @@
 // packed file per ticked boot or command file ("ntldr.--z", "boot.inz", ...), one archive per
 // profile folder ("desktop.zip", ...), "ctrlpanl.zip" and "NAME.zip" per ticked package; or,
 // without compression, the plain files and copy trees. A run that is interrupted leaves what it
-// had written; the list entry of the set is written before the first archive, so the set shows
-// up in the list (and is rotated away in time) even when the run did not finish.
+// had written; the list entry of the set is written before the first archive, with the set marked
+// unfinished until the run ends, so a set cut off by a crash shows up in the list as unfinished
+// (and is rotated away in time). A set cancelled before anything was stored in it is removed.
+//
+// A failure that ends the run, the user's Cancel included, is thrown after the finishing steps;
+// the configurations after it are not run.
 #pragma once
 
 #include <functional>
@@ -69,6 +73,8 @@ private:
     void BackupPackages(Run& run);
     void WriteDates(int index);
     void Finish(Run& run);
+    void EndSet(const Run& run);
+    void NoteCancel();
 
     core::Program& m_program;
     BackupSets m_sets;

@@ -1,5 +1,6 @@
 #include "backup/BackupSets.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -77,7 +78,7 @@ std::optional<std::string> BackupSets::ChooseSetDirectory(const SetRequest& requ
     const std::string target = CheckPath(request.target);
     auto create = [&](const std::string& directory) {
         if (!ForceDirectories(files, directory))
-            throw std::runtime_error("Unable to create " + directory);
+            throw std::runtime_error(kUnableToCreate + directory);
     };
 
     if (request.kind != TargetKind::Fixed && !request.treatAsHardDrive) {
@@ -97,12 +98,14 @@ std::optional<std::string> BackupSets::ChooseSetDirectory(const SetRequest& requ
         }
         const std::string directory = target + name + "\\";
         create(directory);
+        MarkUnfinished(directory);
         S = Rotate(S, request.maxNum, request.keep);
         Record(S, directory);
         return directory;
     }
 
     create(target);
+    MarkUnfinished(target);
     int found = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (brx::files::UpperCase(entries[i]) == brx::files::UpperCase(target)) {
@@ -161,6 +164,74 @@ void BackupSets::Record(int S, const std::string& directory) {
     FillList();
 }
 
+void BackupSets::MarkUnfinished(const std::string& directory) {
+    auto opened = m_platform.files().open(directory + kUnfinishedMarker, platform::OpenMode::Write);
+    if (!opened.file) throw std::runtime_error(kUnableToCreate + directory + kUnfinishedMarker);
+}
+
+bool BackupSets::IsUnfinished(const std::string& directory) {
+    return m_platform.files().exists(CheckPath(directory) + kUnfinishedMarker);
+}
+
+void BackupSets::MarkFinished(const std::string& directory) {
+    const std::string marker = CheckPath(directory) + kUnfinishedMarker;
+    if (m_platform.files().exists(marker)) m_platform.files().deleteFile(marker);
+}
+
+void BackupSets::Discard(const std::string& directory) {
+    auto& files = m_platform.files();
+    MarkFinished(directory);
+    if (files.removeDirectory(RemoveBackSl(directory)) == platform::kErrorSuccess) FillList();
+}
+
+void BackupSets::ListUnlistedSets() {
+    auto& files = m_platform.files();
+    std::vector<std::string> listed;
+    for (const std::string& entry : Entries()) listed.push_back(brx::files::UpperCase(entry));
+    int next = static_cast<int>(listed.size()) + 1;
+    const auto list = [&](const std::string& directory) {
+        const std::string upper = brx::files::UpperCase(directory);
+        if (!IsUnfinished(directory) ||
+            std::find(listed.begin(), listed.end(), upper) != listed.end())
+            return;
+        listed.push_back(upper);
+        Write(std::to_string(next), directory);
+        Write(kShortPrefix + std::to_string(next), ShortFileName(files, directory));
+        ++next;
+    };
+    // Configuration 1 backs up into the program's directory until it is given a target.
+    const std::string programDirectory = m_file.substr(0, m_file.rfind('\\') + 1);
+    for (int config = 1; config <= 4; ++config) {
+        const std::string target =
+            m_platform.profile().readString(m_file, "BackupPreferences" + std::to_string(config),
+                                            "Target", config == 1 ? programDirectory : "");
+        if (target.empty()) continue;
+        const std::string root = CheckPath(target);
+        list(root);
+        for (const auto& entry : files.find(root + "*"))
+            if (entry.isDirectory() && entry.name != "." && entry.name != "..")
+                list(root + entry.name + "\\");
+    }
+}
+
+void BackupSets::RemoveLeftovers() {
+    auto& files = m_platform.files();
+    ListUnlistedSets();
+    const std::string suffix = brx::files::UpperCase(kTemporaryArchiveSuffix);
+    for (const std::string& entry : Entries()) {
+        const std::string directory = CheckPath(entry);
+        if (!IsUnfinished(directory)) continue;
+        for (const auto& found : files.find(directory + "*" + kTemporaryArchiveSuffix)) {
+            const std::string name = brx::files::UpperCase(found.name);
+            if (found.isDirectory() || name.size() < suffix.size() ||
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            files.setAttributes(directory + found.name, platform::kAttrNormal);
+            files.deleteFile(directory + found.name);
+        }
+    }
+}
+
 std::string BackupSets::FormatModified(platform::FileTime time) {
     const auto local = m_platform.system().toLocal(time);
     std::string format = m_platform.system().shortDateFormat();
@@ -198,6 +269,7 @@ SetListing BackupSets::FillList() {
         row.name = slash == std::string::npos ? bare : bare.substr(slash + 1);
         row.parent = slash == std::string::npos ? "" : bare.substr(0, slash + 1);
         row.modified = FormatModified(info->modified);
+        row.unfinished = IsUnfinished(*value);
         listing.rows.push_back(row);
     }
     if (missing) {
@@ -218,7 +290,7 @@ SetListing BackupSets::FillList() {
     }
     listing.backupToRestore = k;
     listing.restoreSourceText =
-        kRestoreSourcePrefix + (k == 0 ? listing.firstMenuCaption : listing.rows[k - 1].name);
+        kRestoreSourcePrefix + (k == 0 ? listing.firstMenuCaption : listing.rows[k - 1].Caption());
     listing.packages = brx::files::Packages(profile, m_file).ListPackages();
     if (m_views.show) m_views.show(listing);
     return listing;

@@ -5,6 +5,13 @@
 // trailing backslash and "Short"n its 8.3 form for the DOS restore program. Sets on removable
 // disks that are not treated as fixed never enter it. A crash between the deletion of the oldest
 // set and the new entry leaves an entry whose directory is gone; the next refresh drops it.
+//
+// A listed set holds the marker file "unfinished.brx" from the moment it is made until its run
+// ends. A set that still holds it after its run is gone was cut off (the program was killed, the
+// machine went down): its archives may be incomplete. It stays listed, shown as unfinished, is
+// never taken for "Most Recent Backup", and the next start removes the temporary archive files
+// ("*~brx") that the killed run left in it. A run killed between making its set and listing it
+// leaves a marked set that the next start lists.
 #pragma once
 
 #include <functional>
@@ -18,6 +25,13 @@
 namespace brx::backup {
 
 inline constexpr const char* kBackupDirectoriesSection = "Backup Directories";
+inline constexpr const char* kUnfinishedMarker = "unfinished.brx";
+// A set directory (or its marker) that cannot be made ends the run with this and the path.
+inline constexpr const char* kUnableToCreate = "Unable to create ";
+// Added to the name of an unfinished set wherever a set is offered for a restore.
+inline constexpr const char* kUnfinishedSuffix = " (unfinished)";
+// The engine writes every archive under its name plus this until the archive is complete.
+inline constexpr const char* kTemporaryArchiveSuffix = "~brx";
 
 enum class BackupType { Full = 0, Incremental = 1, Differential = 2, Replace = 3 };
 enum class TargetKind { Fixed, Removable, CdRom };
@@ -42,6 +56,10 @@ struct SetRow {
     std::string name;      // last path component
     std::string parent;    // everything before it, with its backslash
     std::string modified;  // the directory's last write, short date and long time
+    bool unfinished = false;
+
+    // The set as the restore offers it.
+    std::string Caption() const { return unfinished ? name + kUnfinishedSuffix : name; }
 };
 
 // What a refresh of the list shows; the windows get it through SetViews.
@@ -72,6 +90,17 @@ public:
 
     // Re-reads the list, drops sets whose directories are gone and renumbers the rest.
     SetListing FillList();
+
+    // Whether the run that wrote the set (directory with trailing backslash) never ended.
+    bool IsUnfinished(const std::string& directory);
+    // The run that wrote the set has ended, well or not: the set is what it is.
+    void MarkFinished(const std::string& directory);
+    // The set (new, with nothing in it) goes again: its directory and its entry.
+    void Discard(const std::string& directory);
+    // What killed runs left behind, put right at the start of the program, when no run of this
+    // process is writing: a set made but not yet listed is listed (below the configurations'
+    // targets, found by its marker), and the temporary archive files in unfinished sets go.
+    void RemoveLeftovers();
     void SetViewsCallback(SetViews views) { m_views = std::move(views); }
 
 private:
@@ -83,6 +112,8 @@ private:
     void RemoveOldest(const std::string& directory);
     int Shift(int from, int maxNum);
     void Record(int S, const std::string& directory);
+    void MarkUnfinished(const std::string& directory);
+    void ListUnlistedSets();
     std::string FormatModified(platform::FileTime time);
 
     platform::Platform& m_platform;

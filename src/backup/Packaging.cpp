@@ -294,10 +294,10 @@ void Packaging::AttrCopy(const std::string& source, const std::string& destinati
             return type == platform::DriveType::Removable || type == platform::DriveType::CdRom;
         }();
         if (!m_run.backupDirection && removableSource &&
-            m_ui.AskRetryCancel("Please Insert Another Disk - " + m_paths.title,
-                                NamePart(source) + " not found.  " +
-                                    "If it is on another disk, please insert it and press Retry.",
-                                core::MessageIcon::Error))
+            m_ui.AskForDisk("Please Insert Another Disk - " + m_paths.title,
+                            NamePart(source) + " not found.  " +
+                                "If it is on another disk, please insert it and press Retry.",
+                            core::MessageButtons::RetryCancel, core::MessageIcon::Error))
             continue;
         m_run.error = true;
         m_run.AddWarning(source);
@@ -388,8 +388,8 @@ void Packaging::ZipDir(const std::string& archive, int step, bool pack, const st
             auto type = archive.size() >= 3 ? files.driveType(archive.substr(0, 3))
                                             : platform::DriveType::Unknown;
             if (type == platform::DriveType::Removable &&
-                m_ui.AskRetryCancel(NamePart(archive) + " not Found - " + m_paths.title,
-                                    kNextDiskText, core::MessageIcon::Warning))
+                m_ui.AskForDisk(NamePart(archive) + " not Found - " + m_paths.title, kNextDiskText,
+                                core::MessageButtons::RetryCancel))
                 continue;
             if (type == platform::DriveType::Removable) {
                 m_run.error = true;
@@ -528,7 +528,7 @@ bool Packaging::WaitForRoom(const std::string& destination, std::uint64_t size) 
         if (space && space->freeBytes >= size) return true;
         const bool wasMinimized = m_ui.ApplicationMinimized();
         m_ui.RestoreApplication();
-        if (!m_ui.AskOkCancel(kNextDiskCaption, kNextDiskText, core::MessageIcon::Warning))
+        if (!m_ui.AskForDisk(kNextDiskCaption, kNextDiskText, core::MessageButtons::OkCancel))
             return false;
         if (wasMinimized) m_ui.MinimizeApplication();
         if (m_options.deleteFiles) ClearDisk(destination.substr(0, 3));
@@ -607,7 +607,7 @@ void Packaging::GetNextDisk(int nextDisk, std::string& fileName) {
                    " on it.  Later you will be asked to insert it.\n\nPlease insert another disk";
         else
             text = "Please insert another disk";
-        if (!m_ui.AskOkCancel(m_paths.title, text, core::MessageIcon::Warning)) {
+        if (!m_ui.AskForDisk(m_paths.title, text, core::MessageButtons::OkCancel)) {
             fileName.clear();
             return;
         }
@@ -634,9 +634,9 @@ void Packaging::GetNextDisk(int nextDisk, std::string& fileName) {
     const auto type = name.size() >= 3 ? files.driveType(name.substr(0, 3)) : platform::DriveType::Unknown;
     const bool removable = type == platform::DriveType::Removable || type == platform::DriveType::CdRom;
     if (!files.exists(name) || removable) {
-        if (!m_ui.AskOkCancel(m_paths.title,
-                              "Please insert the " + ordinal + " with " + name + " on it.",
-                              core::MessageIcon::Warning)) {
+        if (!m_ui.AskForDisk(m_paths.title,
+                             "Please insert the " + ordinal + " with " + name + " on it.",
+                             core::MessageButtons::OkCancel)) {
             fileName.clear();
             return;
         }
@@ -649,11 +649,11 @@ void Packaging::InCompleteZip(zip::TIncompleteZipMode& mode) {
         mode = zip::izAssumeBad;
         return;
     }
-    const bool retry = m_ui.AskRetryCancel(
+    const bool retry = m_ui.AskForDisk(
         "End of Zip File not Found - " + m_paths.title,
         "Please Insert the Last Disk with " + NamePart(m_engine.ZipName()) + " on it.\n\n" +
             "Click Cancel to read only the files on this disk or to quit.",
-        core::MessageIcon::Error);
+        core::MessageButtons::RetryCancel, core::MessageIcon::Error);
     if (retry) {
         mode = zip::izAssumeMulti;
         m_engine.Tag = 1;

@@ -20,4 +20,12 @@ private:
     ErrorKind m_kind;
 };
 
+// The user cancelled a run, which has already shown its report (the warning list with "User
+// Cancelled"). It ends the action like any failure, so that nothing after it runs, but the error
+// display has nothing to add.
+class Cancelled : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 }  // namespace brx::core

@@ -59,6 +59,8 @@ public:
     virtual void RunDorAdur() = 0;
     // Re-reads the backup-set list and the package list after the settings were read.
     virtual void FillList() = 0;
+    // At the start, before any run: removes what runs killed earlier left in their sets.
+    virtual void RemoveLeftovers() {}
 };
 
 // The engine is created and installed by whoever builds the program (InstallZipEngine in

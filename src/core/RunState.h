@@ -22,15 +22,22 @@ struct RunState {
     // Whole-run gauge: the share of one item, and where the current item's share begins.
     int progressStep = 0;
     int progressBase = 0;
+    // An earlier operation of this process ended with its error flag set.
+    bool earlierFailed = false;
 
     // A new operation starts with no warnings, no error and no cancel left over from an earlier
-    // one, so a single Cancel does not end every later operation of the process.
+    // one, so a single Cancel does not end every later operation of the process. An earlier
+    // failure is remembered: an unattended start reports it even when later runs went well.
     void BeginOperation()
     {
+        earlierFailed = earlierFailed || error;
         warnings.clear();
         error = false;
         cancel = false;
     }
+
+    // Some operation of this process failed, this one or an earlier one.
+    bool AnyFailed() const { return earlierFailed || error; }
 
     void AddWarning(std::string line)
     {

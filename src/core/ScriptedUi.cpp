@@ -8,9 +8,6 @@ namespace brx::core {
 
 namespace {
 
-// How often one Retry question is retried unanswered before it counts as cancelled.
-constexpr int kUnattendedRetries = 3;
-
 std::string Lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -54,13 +51,13 @@ std::optional<std::string> ScriptedUi::NextAnswer()
     return line;
 }
 
-std::optional<std::string> ScriptedUi::AnswerText(const std::string& fallback, bool cancelByDefault)
+std::optional<std::string> ScriptedUi::AnswerText(const std::string& caption,
+                                                  const std::string& prompt,
+                                                  const std::string& initial)
 {
     const auto line = NextAnswer();
-    if (!line) {
-        if (cancelByDefault) return std::nullopt;
-        return fallback;
-    }
+    if (!line) return m_unanswered.TextFor(caption, prompt, initial);
+    m_unanswered.Answered();
     if (Lower(*line) == "cancel") return std::nullopt;
     return line;
 }
@@ -82,20 +79,15 @@ void ScriptedUi::ReportProgress(const std::string& what)
 
 Answer ScriptedUi::ShowMessage(const Message& message)
 {
-    Answer answer = message.defaultAnswer;
+    Answer answer = Answer::Ok;
     if (message.buttons != MessageButtons::Ok) {
         if (const auto line = NextAnswer()) {
             const auto parsed = ParseAnswer(*line);
-            if (parsed && Offers(message.buttons, *parsed)) answer = *parsed;
-            m_defaultedRetries = 0;
-        } else if (answer == Answer::Retry && message.buttons == MessageButtons::RetryCancel) {
-            const std::string question = message.caption + '\n' + message.text;
-            m_defaultedRetries = question == m_lastDefaultedRetry ? m_defaultedRetries + 1 : 1;
-            m_lastDefaultedRetry = question;
-            if (m_defaultedRetries > kUnattendedRetries) answer = Answer::Cancel;
+            answer = parsed && Offers(message.buttons, *parsed) ? *parsed : message.defaultAnswer;
+            m_unanswered.Answered();
+        } else {
+            answer = m_unanswered.AnswerFor(message);
         }
-    } else {
-        answer = Answer::Ok;
     }
     if (m_messages) *m_messages << message.caption << ": " << message.text << std::endl;
     UiEvent& event = Record(UiEvent::Kind::Message, message.caption, message.text);
@@ -109,7 +101,7 @@ std::optional<std::string> ScriptedUi::InputBox(const std::string& caption,
                                                 const std::string& prompt,
                                                 const std::string& initial)
 {
-    auto answer = AnswerText(initial, false);
+    auto answer = AnswerText(caption, prompt, initial);
     if (m_messages) *m_messages << caption << ": " << prompt << std::endl;
     Record(UiEvent::Kind::Input, caption, prompt).answer = answer.value_or("Cancel");
     return answer;
@@ -118,8 +110,8 @@ std::optional<std::string> ScriptedUi::InputBox(const std::string& caption,
 std::optional<std::string> ScriptedUi::ChooseDirectory(const std::string& caption,
                                                        const std::string& start)
 {
-    auto answer = AnswerText(start, false);
     const std::string shown = caption.empty() ? "Select a Directory" : caption;
+    auto answer = AnswerText(shown, {}, start);
     if (m_messages) *m_messages << shown << ": " << start << std::endl;
     Record(UiEvent::Kind::Directory, shown, start).answer = answer.value_or("Cancel");
     return answer;
@@ -132,7 +124,12 @@ std::optional<std::string> ScriptedUi::ChooseOpenFile(const std::string& title,
 {
     (void)filter;
     (void)fileName;
-    auto answer = AnswerText({}, true);
+    // Nobody can pick a file for the user: unanswered, the dialog is cancelled.
+    std::optional<std::string> answer;
+    if (auto line = NextAnswer()) {
+        m_unanswered.Answered();
+        if (Lower(*line) != "cancel") answer = std::move(line);
+    }
     if (m_messages) *m_messages << title << ": " << initialDirectory << std::endl;
     Record(UiEvent::Kind::OpenFile, title, initialDirectory).answer = answer.value_or("Cancel");
     return answer;
@@ -197,6 +194,7 @@ void ScriptedUi::RestoreApplication()
 
 Answer ScriptedUi::ShowWarningList(const std::vector<std::string>& lines, WarningListMode mode)
 {
+    ++m_warningLists;
     Answer answer = Answer::Ok;
     if (mode == WarningListMode::Question) {
         answer = Answer::Yes;
@@ -223,7 +221,7 @@ void ScriptedUi::SetBusyCursor(bool busy)
 void ScriptedUi::Pump()
 {
     ++m_pumps;
-    m_defaultedRetries = 0;  // work went on since the last question
+    m_unanswered.WorkDone();
     if (m_pumps == m_cancelAtPump) PressCancel();
 }
 

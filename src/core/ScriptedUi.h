@@ -4,8 +4,9 @@
 // Answer lines: for a message box "Yes", "No", "Ok", "Cancel" or "Retry" (case-blind); a line
 // that names no button of the box takes the default button. For the input box, the directory
 // chooser and the file-open dialog the line is the text entered, and "Cancel" cancels. With the
-// queue empty every question takes its default: the default button, the input box's initial
-// text, the directory chooser's start, and Cancel for the file-open dialog.
+// queue empty a question is answered as UnansweredQuestions says (in short: the default, except
+// that disk requests and questions that come straight back count as cancelled); the file-open
+// dialog is cancelled.
 #pragma once
 
 #include <deque>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/Ui.h"
+#include "core/UnansweredQuestions.h"
 
 namespace brx::core {
 
@@ -57,6 +59,8 @@ public:
     std::vector<std::string> Messages() const;
     void ClearEvents() { m_events.clear(); }
     int PumpCount() const { return m_pumps; }
+    // How often the warning list was shown: each time, something had gone wrong.
+    int WarningListsShown() const { return m_warningLists; }
     int ArchiveGauge() const { return m_archiveGauge; }
     int RunGauge() const { return m_runGauge; }
     bool BusyCursorShown() const { return m_busy > 0; }
@@ -88,17 +92,16 @@ public:
 
 private:
     std::optional<std::string> NextAnswer();
-    std::optional<std::string> AnswerText(const std::string& fallback, bool cancelByDefault);
+    std::optional<std::string> AnswerText(const std::string& caption, const std::string& prompt,
+                                          const std::string& initial);
     UiEvent& Record(UiEvent::Kind kind, const std::string& caption, const std::string& text);
     void ReportProgress(const std::string& what);
 
     std::ostream* m_messages;
     std::ostream* m_progress;
     std::deque<std::string> m_answers;
-    // Nobody is there to change a disk: the same Retry question met again and again with no
-    // work in between is given up after a few default answers instead of looping for ever.
-    std::string m_lastDefaultedRetry;
-    int m_defaultedRetries = 0;
+    UnansweredQuestions m_unanswered;
+    int m_warningLists = 0;
     std::vector<UiEvent> m_events;
     int m_cancelAtPump = 0;
     int m_pumps = 0;

@@ -260,14 +260,19 @@ bool IsDue(SettingsFile& file, const char* section, const platform::LocalTime& t
     return Days(today) >= std::chrono::sys_days{reference} + std::chrono::days{days};
 }
 
-void RunGuarded(Program& program, const std::function<void()>& action)
+// Returns false when the action ended with an error, which has then been shown.
+bool RunGuarded(Program& program, const std::function<void()>& action)
 {
     try {
         action();
+        return true;
+    } catch (const Cancelled&) {
+        program.run.error = true;
     } catch (const std::exception& error) {
         program.run.error = true;
         program.ui.ShowError(program.edition.title, error.what());
     }
+    return false;
 }
 
 }  // namespace
@@ -452,13 +457,16 @@ void Startup::BuildMarquee()
     if (showMarquee) showMarquee(m_marqueeText);
 }
 
+// A run that ended with an error (or was cancelled) ends the start's work: the items after it
+// are not run, as after a press of the Backup button. Their flags stay set for nobody.
 void Startup::RunFlaggedItems()
 {
     Program& program = m_program;
     program.run.fileCount = 0;
-    for (int config = 0; config < kConfigurations; ++config)
-        if (program.runFlags.items[kRunBackup1 + config])
-            RunGuarded(program, [&] { m_runItems.RunBackup(config); });
+    for (int config = 0; config < kConfigurations; ++config) {
+        if (!program.runFlags.items[kRunBackup1 + config]) continue;
+        if (!RunGuarded(program, [&] { m_runItems.RunBackup(config); })) return;
+    }
     if (program.runFlags.items[kRunDorAdur]) RunGuarded(program, [&] { m_runItems.RunDorAdur(); });
 }
 
@@ -473,6 +481,7 @@ AfterStart Startup::MainWindowStart()
         program.Settings().ReadConfigNames(program.settings);
         program.Settings().ReadRestorePreferences(program.settings);
         program.ReadSettings();
+        m_runItems.RemoveLeftovers();
         m_runItems.FillList();
     });
     RunGuarded(program, [&] { PrepareSettingsAndPaths(); });

@@ -22,6 +22,11 @@ bool Offers(MessageButtons buttons, Answer answer)
     return std::find(answers.begin(), answers.end(), answer) != answers.end();
 }
 
+Answer EscapeAnswer(MessageButtons buttons)
+{
+    return AnswersOf(buttons).back();
+}
+
 std::optional<Answer> ParseAnswer(const std::string& word)
 {
     std::string lower = word;

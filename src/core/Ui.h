@@ -20,6 +20,8 @@ struct Message {
     MessageIcon icon = MessageIcon::Information;
     MessageButtons buttons = MessageButtons::Ok;
     Answer defaultAnswer = Answer::Ok;  // the button that Enter presses
+    // The box asks the user to put in or change a disk; OK or Retry says it is done.
+    bool diskRequest = false;
 };
 
 // The buttons of a box, in the order they are shown.
@@ -27,6 +29,8 @@ std::vector<Answer> AnswersOf(MessageButtons buttons);
 bool Offers(MessageButtons buttons, Answer answer);
 // A prepared answer ("Yes", "n", "cancel", ...), without regard to case; nullopt for no button.
 std::optional<Answer> ParseAnswer(const std::string& word);
+// The box's way out, what Escape presses: Cancel, or No for a Yes/No box.
+Answer EscapeAnswer(MessageButtons buttons);
 
 // How the warning list ends: a single "&OK", or "&No" / "&Yes" with Yes as default.
 enum class WarningListMode { Notice, Question };
@@ -69,6 +73,16 @@ public:
     {
         return ShowMessage({caption, text, icon, MessageButtons::RetryCancel, defaultAnswer})
                == Answer::Retry;
+    }
+    // Asks for a disk to be put in or changed (OK/Cancel or Retry/Cancel, the first button as
+    // default); true when the user says it is done.
+    bool AskForDisk(const std::string& caption, const std::string& text, MessageButtons buttons,
+                    MessageIcon icon = MessageIcon::Warning)
+    {
+        Message message{caption, text, icon, buttons, AnswersOf(buttons).front()};
+        message.diskRequest = true;
+        const Answer answer = ShowMessage(message);
+        return answer == Answer::Ok || answer == Answer::Retry;
     }
 
     // --- input ------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "registry/DorAdur.h"
 
+#include <algorithm>
+
 #include "registry/ProgramHive.h"
 #include "registry/Restart.h"
 
@@ -9,6 +11,18 @@ using core::kRunDorAdur;
 using core::kRunStartAndWait;
 
 namespace {
+
+// Removes, from `from` on, every line that `listed` already holds.
+void DropRepeatedLines(std::vector<std::string>& lines, std::size_t from,
+                       const std::vector<std::string>& listed)
+{
+    const auto repeated = [&listed](const std::string& line) {
+        return !line.empty() && std::find(listed.begin(), listed.end(), line) != listed.end();
+    };
+    lines.erase(std::remove_if(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(),
+                               repeated),
+                lines.end());
+}
 
 std::string NotSuccessful(const std::string& operation)
 {
@@ -86,10 +100,14 @@ void DorAdur::Run()
         // over it without a word: it is listed here, and the DorAdur is not done.
         for (const std::string& line : saveProblems.lines) m_program.run.AddWarning(line);
         if (saveProblems.failed) m_program.run.error = true;
+        const std::size_t restoreLines = m_program.run.warnings.size();
         {
             ProgramHiveSite site(m_program, m_archiver);
             SaveNTRegistry(site.Site(), ArchivePath(), 0, false, true);
         }
+        // The restore names every hive the archive did not give back, which includes each one
+        // that could not be saved: it is listed once.
+        DropRepeatedLines(m_program.run.warnings, restoreLines, saveProblems.lines);
         if (m_program.run.error) {
             OfferRestartAfterError("DorAdur");
         } else if (m_program.edition.IsNT()) {

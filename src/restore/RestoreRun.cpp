@@ -233,8 +233,8 @@ void RestoreRun::RestoreProfileArchive(const std::string& archive)
     Files& files = m_program.platform.files();
     while (!files.exists(archive)) {
         if (m_kind != RestoreSourceKind::Diskette) return;
-        const bool retry = m_program.ui.AskRetryCancel(FileNamePart(archive) + " not Found - " + m_program.edition.title,
-                                                       "Please insert the next disk.");
+        const bool retry = m_program.ui.AskForDisk(FileNamePart(archive) + " not Found - " + m_program.edition.title,
+                                                   "Please insert the next disk.", core::MessageButtons::RetryCancel);
         if (!retry) {
             m_program.run.error = true;
             m_program.run.AddWarning(archive);

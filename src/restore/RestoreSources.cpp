@@ -99,6 +99,7 @@ SourceChange RestorePage::ChangeSource(ChangeSender sender)
     } else if (source == kBrellixBackupsSource && sender == ChangeSender::Page) {
         change.showBackupList = true;
     }
+    KeepChoice();
     return change;
 }
 
@@ -129,7 +130,7 @@ void RestorePage::FillBackupList()
         backup::BackupSets(m_program.platform, m_program.ui, m_program.paths.settingsFile).FillList();
     backupsAvailable = listing.backupsExist;
     backupList.assign(1, listing.firstMenuCaption);
-    for (const backup::SetRow& row : listing.rows) backupList.push_back(row.name);
+    for (const backup::SetRow& row : listing.rows) backupList.push_back(row.Caption());
     sourceItems[kBrellixBackupsSource] = listing.restoreSourceText;
 }
 
@@ -139,7 +140,14 @@ void RestorePage::ChooseBackup(int index)
     if (backupList[static_cast<std::size_t>(index)] == kNoBackups) return;
     sourceItems[kBrellixBackupsSource] = kBrellixBackupPrefix + backupList[static_cast<std::size_t>(index)];
     source = kBrellixBackupsSource;
+    KeepChoice();
     m_program.Settings().File().WriteInteger(kRestorePreferences, "Backup to Restore", index);
+}
+
+// The model holds the choice, so that closing the program saves it with the other preferences.
+void RestorePage::KeepChoice()
+{
+    m_program.settings.restoreType = source;
 }
 
 void RestorePage::RestoreClick()
@@ -199,14 +207,15 @@ void RestorePage::GetBackupFile(const std::string& caption)
     backup::BackupSets sets(m_program.platform, m_program.ui, m_program.paths.settingsFile);
     if (index == 0) {
         // The most recent backup is the set whose directory was written last; on equal times
-        // the earlier set in the list wins.
+        // the earlier set in the list wins. A set whose run never ended is no candidate: its
+        // archives may stop half-way.
         const std::vector<std::string> entries = sets.Entries();
         std::optional<FileTime> newest;
         for (std::size_t i = 0; i < entries.size(); ++i) {
             std::string path = entries[i];
             if (path.size() > 3 && path.back() == '\\') path.pop_back();
             const auto info = m_program.platform.files().stat(path);
-            if (!info) continue;
+            if (!info || sets.IsUnfinished(entries[i])) continue;
             if (!newest || info->modified > *newest) {
                 newest = info->modified;
                 index = i + 1;
@@ -245,7 +254,11 @@ bool RestorePage::SearchesDots(const std::string& directory, const std::string& 
 
 std::optional<std::string> RestorePage::FindFirst(const std::string& directory, const std::string& mask)
 {
-    const std::vector<FileInfo> found = m_program.platform.files().find(directory + mask);
+    std::vector<FileInfo> found = m_program.platform.files().find(directory + mask);
+    // The marker of an unfinished set is the program's own, never something to restore.
+    std::erase_if(found, [](const FileInfo& entry) {
+        return UpperCase(entry.name) == UpperCase(backup::kUnfinishedMarker);
+    });
     if (found.empty()) return std::nullopt;
     const std::string& name = found.front().name;
     if (SearchesDots(directory, mask) &&
@@ -269,9 +282,9 @@ void RestorePage::GetCompressType(const std::string& directory)
         }
     } else {
         while (!found) {
-            if (!m_program.ui.AskOkCancel("Insert Disk - " + m_program.edition.title,
-                                          "Please insert the last disk with user.daz or user.da- on it.",
-                                          core::MessageIcon::Warning))
+            if (!m_program.ui.AskForDisk("Insert Disk - " + m_program.edition.title,
+                                         "Please insert the last disk with user.daz or user.da- on it.",
+                                         core::MessageButtons::OkCancel))
                 return;
             found = FindFirst(directory, mask);
         }

@@ -84,6 +84,7 @@ public:
 
 private:
     void Start(const std::string& filePath);
+    void KeepChoice();
     void Inform(const std::string& text);
     bool SearchesDots(const std::string& directory, const std::string& mask) const;
     std::optional<std::string> FindFirst(const std::string& directory, const std::string& mask);

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "core/Error.h"
 #include "disks/Emergency.h"
 #include "ui/Extractor.h"
 #include "ui/HelpWindow.h"
@@ -616,6 +617,8 @@ void MainWindow::Guarded(const std::function<void()>& action)
     // No error may leave a button's handler: it ends the action and reaches the error display.
     try {
         action();
+    } catch (const core::Cancelled&) {
+        // The run has shown its own report.
     } catch (const std::exception& error) {
         m_program.ui.ShowError(m_program.edition.title, error.what());
     }

@@ -177,6 +177,11 @@ void ProgramActions::RunDorAdur()
     registry::DorAdur(m_program).Run();
 }
 
+void ProgramActions::RemoveLeftovers()
+{
+    Backups().Sets().RemoveLeftovers();
+}
+
 void ProgramActions::FillList()
 {
     core::ComputeStartupFacts(m_program);

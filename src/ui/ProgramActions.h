@@ -48,6 +48,7 @@ public:
     void RunBackup(int config) override;
     void RunDorAdur() override;
     void FillList() override;
+    void RemoveLeftovers() override;
 
 private:
     void AfterRegistryChange();

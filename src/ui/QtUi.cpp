@@ -163,23 +163,32 @@ void QtUi::SetMainWindow(QWidget* window)
     Warnings().setParent(window, Warnings().windowFlags());
 }
 
-std::optional<std::string> QtUi::TakeAnswer(const std::string& caption, const std::string& text)
+QtUi::AnswerSource QtUi::TakeAnswer(const std::string& caption, const std::string& text,
+                                    std::string& line)
 {
     if (m_answers.empty() && !m_scripted)
-        return std::nullopt;
+        return AnswerSource::Dialog;
     m_shown.push_back(caption + ": " + text);
     if (m_answers.empty())
-        return std::string();
-    std::string answer = std::move(m_answers.front());
+        return AnswerSource::Nobody;
+    line = std::move(m_answers.front());
     m_answers.pop_front();
-    return answer;
+    m_unanswered.Answered();
+    return AnswerSource::Queued;
 }
 
 Answer QtUi::ShowMessage(const core::Message& message)
 {
-    if (auto scripted = TakeAnswer(message.caption, message.text)) {
-        const auto named = core::ParseAnswer(*scripted);
+    std::string line;
+    switch (TakeAnswer(message.caption, message.text, line)) {
+    case AnswerSource::Queued: {
+        const auto named = core::ParseAnswer(line);
         return named && core::Offers(message.buttons, *named) ? *named : message.defaultAnswer;
+    }
+    case AnswerSource::Nobody:
+        return m_unanswered.AnswerFor(message);
+    case AnswerSource::Dialog:
+        break;
     }
     HaveApplication();
     const auto box = BuildMessageBox(message, m_main);
@@ -189,16 +198,22 @@ Answer QtUi::ShowMessage(const core::Message& message)
         if (pressed == QtButton(answer))
             return answer;
     // Closed by Escape or the title bar: the box's way out.
-    return answers.size() > 1 ? answers.back() : answers.front();
+    return core::EscapeAnswer(message.buttons);
 }
 
 std::optional<std::string> QtUi::InputBox(const std::string& caption, const std::string& prompt,
                                           const std::string& initial)
 {
-    if (auto scripted = TakeAnswer(caption, prompt)) {
-        if (Upper(*scripted) == "CANCEL")
+    std::string line;
+    switch (TakeAnswer(caption, prompt, line)) {
+    case AnswerSource::Queued:
+        if (Upper(line) == "CANCEL")
             return std::nullopt;
-        return scripted->empty() ? initial : *scripted;
+        return line.empty() ? initial : line;
+    case AnswerSource::Nobody:
+        return m_unanswered.TextFor(caption, prompt, initial);
+    case AnswerSource::Dialog:
+        break;
     }
     HaveApplication();
     const auto dialog = BuildInputBox(caption, prompt, initial, m_main);
@@ -212,10 +227,16 @@ std::optional<std::string> QtUi::ChooseDirectory(const std::string& caption,
                                                  const std::string& start)
 {
     const std::string shownCaption = caption.empty() ? "Select a Directory" : caption;
-    if (auto scripted = TakeAnswer(shownCaption, start)) {
-        if (Upper(*scripted) == "CANCEL")
+    std::string line;
+    switch (TakeAnswer(shownCaption, start, line)) {
+    case AnswerSource::Queued:
+        if (Upper(line) == "CANCEL")
             return std::nullopt;
-        return scripted->empty() ? start : *scripted;
+        return line.empty() ? start : line;
+    case AnswerSource::Nobody:
+        return m_unanswered.TextFor(shownCaption, {}, start);
+    case AnswerSource::Dialog:
+        break;
     }
     HaveApplication();
     const QString chosen = QFileDialog::getExistingDirectory(
@@ -234,10 +255,17 @@ std::optional<std::string> QtUi::ChooseOpenFile(const std::string& title,
                                                 const std::string& initialDirectory,
                                                 const std::string& fileName)
 {
-    if (auto scripted = TakeAnswer(title, initialDirectory)) {
-        if (scripted->empty() || Upper(*scripted) == "CANCEL")
+    std::string line;
+    switch (TakeAnswer(title, initialDirectory, line)) {
+    case AnswerSource::Queued:
+        if (line.empty() || Upper(line) == "CANCEL")
             return std::nullopt;
-        return *scripted;
+        return line;
+    case AnswerSource::Nobody:
+        // Nobody can pick a file for the user.
+        return std::nullopt;
+    case AnswerSource::Dialog:
+        break;
     }
     HaveApplication();
     QString start = QString::fromStdString(HostPathOf(m_files, initialDirectory));
@@ -327,11 +355,11 @@ Answer QtUi::ShowWarningList(const std::vector<std::string>& lines, core::Warnin
     const bool question = mode == core::WarningListMode::Question;
     Warnings().SetMode(question ? WarningList::Mode::Question : WarningList::Mode::Notice);
     Warnings().SetLines(shown);
-    if (auto scripted = TakeAnswer("WARNING", shown.join('\n').toStdString())) {
-        const auto named = core::ParseAnswer(*scripted);
+    std::string line;
+    if (TakeAnswer("WARNING", shown.join('\n').toStdString(), line) != AnswerSource::Dialog) {
         if (!question)
             return Answer::Ok;
-        return named == Answer::No ? Answer::No : Answer::Yes;
+        return core::ParseAnswer(line) == Answer::No ? Answer::No : Answer::Yes;
     }
     const int result = Warnings().exec();
     if (!question)
@@ -353,6 +381,7 @@ void QtUi::SetBusyCursor(bool busy)
 
 void QtUi::Pump()
 {
+    m_unanswered.WorkDone();
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/Ui.h"
+#include "core/UnansweredQuestions.h"
 #include "platform/Files.h"
 #include "ui/ProgressWindow.h"
 #include "ui/WarningList.h"
@@ -47,8 +48,8 @@ public:
 
     void AnswerNext(std::string answer) { m_answers.push_back(std::move(answer)); }
     bool HasAnswersQueued() const { return m_scripted || !m_answers.empty(); }
-    // Never opens a modal dialog: with no answer queued each takes its default (the default
-    // button, the initial text, the start folder; Cancel for the file chooser).
+    // Never opens a modal dialog: with no answer queued each is answered as nobody at the
+    // screen would answer it (core::UnansweredQuestions; Cancel for the file chooser).
     void SetScripted(bool scripted) { m_scripted = scripted; }
     // "Caption: text" of every dialog answered in advance, and of every warning list shown.
     const std::vector<std::string>& Shown() const { return m_shown; }
@@ -80,8 +81,10 @@ public:
     void Pump() override;
 
 private:
-    // The next answer ("" when scripted and none is queued), or nullopt: show the dialog.
-    std::optional<std::string> TakeAnswer(const std::string& caption, const std::string& text);
+    // Where the answer to a dialog comes from: the user, a queued line, or nobody.
+    enum class AnswerSource { Dialog, Queued, Nobody };
+    // Records the dialog when it is answered without being shown; `line` gets a queued answer.
+    AnswerSource TakeAnswer(const std::string& caption, const std::string& text, std::string& line);
 
     bool HaveApplication();
 
@@ -92,6 +95,7 @@ private:
     QPointer<ProgressWindow> m_progress;
     QPointer<WarningList> m_warnings;
     std::deque<std::string> m_answers;
+    core::UnansweredQuestions m_unanswered;
     std::vector<std::string> m_shown;
     int m_busy = 0;
     bool m_scripted = false;

@@ -43,6 +43,10 @@ public:
                 disks.push_back(media);
                 platform->setDriveMedia('A', media);
             }
+            // The disk is in: the user presses OK.
+            core::Message done = message;
+            done.diskRequest = false;
+            return core::ScriptedUi::ShowMessage(done);
         }
         return core::ScriptedUi::ShowMessage(message);
     }

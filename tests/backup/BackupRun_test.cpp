@@ -4,6 +4,7 @@
 #include <random>
 
 #include "BackupBench.h"
+#include "core/Error.h"
 
 namespace brx::backup::test {
 namespace {
@@ -276,16 +277,99 @@ TEST_F(BackupRunTest, SafeModeWarnsAndBacksUpAllTheSame) {
     EXPECT_EQ(SetContents(Entries().at(0)), Names{"boot.inz"});
 }
 
-TEST_F(BackupRunTest, CancelInTheProgressWindowEndsTheRun) {
+TEST_F(BackupRunTest, CancelInTheProgressWindowEndsTheRunWithOneReport) {
     HostFile("DATA/big.bin", Random(3'000'000, 5));
-    Tick({1});
+    struct Case {
+        const char* name;
+        std::vector<int> ticks;
+        int pump;       // Cancel is pressed at this call of Pump() after the start
+        bool setStays;  // something was stored before the Cancel
+    };
+    const Case cases[] = {
+        {"after autoexec.nt", {1}, 8, true},
+        {"before anything was stored", {}, 1, false},
+    };
     AddPackage(0, "Big", {"|C:\\DATA\\big.bin"}, {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tick(c.ticks);
+        backup.reset();
+        program.reset();  // the Cancel button belongs to the program started next
+        Start();
+        ui.ClearEvents();
+        ui.CancelAtPump(ui.PumpCount() + c.pump);
+        // Cancelled: nothing after it runs, and the error display has nothing to add.
+        EXPECT_THROW(Run(), core::Cancelled);
+        EXPECT_TRUE(Contains(LastWarningList(), "User Cancelled"));
+        EXPECT_TRUE(ui.Messages().empty()) << ::testing::PrintToString(ui.Messages());
+        EXPECT_EQ(Get("Last Backup", "Year"), "");
+        EXPECT_FALSE(ui.ProgressVisible());
+        EXPECT_EQ(Entries().size(), c.setStays ? 1u : 0u);
+        EXPECT_EQ(fs::exists(fs::path(Host("C:\\BACKUPS")) / "12-09-2026"), c.setStays);
+        if (c.setStays) EXPECT_EQ(SetContents(Entries().front()), Names{"autoexec.ntz"});
+        fs::remove_all(Host("C:\\BACKUPS"));
+        machine->profile().deleteSection(SettingsFile(), kBackupDirectoriesSection);
+    }
+}
+
+TEST_F(BackupRunTest, ASetThatCannotBeMadeEndsTheRunWithItsOwnMessage) {
+    Tick({1});
+    Configure("Target", "D:\\BK");  // the installation CD
     Start();
-    ui.CancelAtPump(ui.PumpCount() + 8);
-    EXPECT_THROW(Run(), RunEnded);
-    EXPECT_TRUE(Contains(LastWarningList(), "User Cancelled"));
-    EXPECT_EQ(Get("Last Backup", "Year"), "");
-    EXPECT_FALSE(ui.ProgressVisible());
+    try {
+        Run();
+        ADD_FAILURE() << "the run went on";
+    } catch (const RunEnded& error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to create D:\\BK\\");
+    }
+    EXPECT_TRUE(program->run.error);
+    for (const auto& message : ui.Messages()) {
+        EXPECT_EQ(message.find("Not enough room"), std::string::npos) << message;
+        EXPECT_EQ(message.find("Backup Finished"), std::string::npos) << message;
+    }
+}
+
+TEST_F(BackupRunTest, DiskRequestsThatNobodyAnswersAreNeverTakenAsDone) {
+    HostFile("DATA/big1.bin", Random(1'000'000, 6));
+    HostFile("DATA/big2.bin", Random(1'000'000, 7));
+    struct Case {
+        const char* name;
+        const char* compress;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"spanned archive", "1",
+         "Brellix 2000: Please note that this is the first disk with Big.zip on it.  Later you "
+         "will "
+         "be asked to insert it.\n\nPlease insert another disk"},
+        {"plain copies", "0", "Next Disk - Brellix ME: Please insert the next disk."},
+    };
+    Configure("Target", "A:\\");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tick({});
+        AddPackage(0, "Big", {"|C:\\DATA\\*.bin"}, {});
+        Configure("Compress", c.compress);
+        backup.reset();
+        program.reset();
+        Start();
+        ui.ClearEvents();
+        try {
+            Run();
+        } catch (const std::exception&) {
+            // Either way the run ends; what matters is what it said.
+        }
+        const Names messages = ui.Messages();
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), c.question), 1)
+            << ::testing::PrintToString(messages);
+        EXPECT_TRUE(program->run.error);
+        EXPECT_FALSE(LastWarningList().empty());
+        for (const auto& message : messages)
+            EXPECT_EQ(message.find("Backup Finished"), std::string::npos) << message;
+        EXPECT_EQ(Get("Last Backup", "Year"), "");
+        fs::remove_all(root + "/machine/A");
+        fs::create_directories(root + "/machine/A");
+    }
 }
 
 }  // namespace

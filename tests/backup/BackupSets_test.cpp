@@ -1,7 +1,8 @@
 #include "backup/BackupSets.h"
-#include "backup/SetNames.h"
 
 #include "BackupBench.h"
+#include "backup/Paths.h"
+#include "backup/SetNames.h"
 
 namespace brx::backup::test {
 namespace {
@@ -149,6 +150,47 @@ TEST_F(BackupSetsTest, RefreshDropsLostSetsAndRenumbers) {
     EXPECT_EQ(shown.backupToRestore, 0);
     EXPECT_EQ(Get("RestorePreferences", "Backup to Restore"), "0");
     EXPECT_EQ(shown.restoreSourceText, "Brellix Backup - Most Recent Backup");
+}
+
+TEST_F(BackupSetsTest, ASetIsUnfinishedUntilItsRunEndsAndItsLeftoversGoAtTheNextStart) {
+    const std::string cut = *sets->ChooseSetDirectory(Request());
+    const std::string done = *sets->ChooseSetDirectory(Request());
+    EXPECT_TRUE(sets->IsUnfinished(cut));
+    sets->MarkFinished(done);
+    EXPECT_FALSE(sets->IsUnfinished(done));
+    EXPECT_FALSE(fs::exists(Host(done + kUnfinishedMarker)));
+
+    Set("RestorePreferences", "Backup to Restore", "1");
+    const SetListing listing = sets->FillList();
+    ASSERT_EQ(listing.rows.size(), 2u);
+    EXPECT_EQ(listing.rows[0].Caption(), "12-09-2026 (unfinished)");
+    EXPECT_EQ(listing.rows[1].Caption(), "12-09-2026(1)");
+    EXPECT_EQ(listing.restoreSourceText, "Brellix Backup - 12-09-2026 (unfinished)");
+
+    // What a killed run leaves is removed; the finished set is nobody's leftover.
+    for (const auto& [set, name] : std::vector<std::pair<std::string, std::string>>{
+             {cut, "registry.daz~brx"}, {cut, "win.inz"}, {done, "boot.inz~brx"}})
+        std::ofstream(Host(set + name)) << "part";
+    // A run killed between making its set and listing it: the set is listed now, to be seen.
+    fs::create_directories(Host("C:\\BACKUPS\\lost"));
+    std::ofstream(Host("C:\\BACKUPS\\lost\\unfinished.brx"));
+    fs::create_directories(Host("C:\\BACKUPS\\other"));
+    Set("BackupPreferences1", "Target", "C:\\BACKUPS");
+    sets->RemoveLeftovers();
+    EXPECT_EQ(SetContents(cut), (std::vector<std::string>{"unfinished.brx", "win.inz"}));
+    EXPECT_EQ(SetContents(done), std::vector<std::string>{"boot.inz~brx"});
+    EXPECT_EQ(Entries(), (std::vector<std::string>{cut, done, "C:\\BACKUPS\\lost\\"}));
+}
+
+TEST_F(BackupSetsTest, ASetCancelledEmptyIsDiscardedAndOneWithContentStays) {
+    const std::string empty = *sets->ChooseSetDirectory(Request());
+    const std::string filled = *sets->ChooseSetDirectory(Request());
+    std::ofstream(Host(filled + "win.inz")) << "zip";
+    sets->Discard(empty);
+    sets->Discard(filled);
+    EXPECT_EQ(Entries(), std::vector<std::string>{filled});
+    EXPECT_FALSE(fs::exists(Host(RemoveBackSl(empty))));
+    EXPECT_FALSE(sets->IsUnfinished(filled));
 }
 
 }  // namespace

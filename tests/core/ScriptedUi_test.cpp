@@ -28,18 +28,31 @@ TEST(ScriptedUi, AnswersFromTheQueueAndFallsBackToTheDefaultButton)
     EXPECT_EQ(ui.Messages(), expected);
 }
 
-TEST(ScriptedUi, AnUnansweredRetryQuestionThatKeepsComingBackIsCancelled)
+TEST(ScriptedUi, NobodyChangesADiskAndAQuestionThatComesStraightBackIsItsWayOut)
 {
     ScriptedUi ui;
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(ui.AskRetryCancel("Disk", "Insert the disk.")) << i;
-    EXPECT_FALSE(ui.AskRetryCancel("Disk", "Insert the disk.")) << "nobody is changing disks";
+    // Unanswered, a disk request is never taken as done, not even the first time.
+    EXPECT_FALSE(ui.AskForDisk("Brellix 2000", "Please insert another disk", MessageButtons::OkCancel));
+    EXPECT_FALSE(ui.AskForDisk("Disk", "Insert the disk and press Retry.", MessageButtons::RetryCancel));
+    ui.PushAnswer("Ok");
+    EXPECT_TRUE(ui.AskForDisk("Brellix 2000", "Please insert another disk", MessageButtons::OkCancel));
+
+    // Any other question takes its default once; straight back, it takes its way out.
+    EXPECT_TRUE(ui.AskRetryCancel("Disk", "Try again?"));
+    EXPECT_FALSE(ui.AskRetryCancel("Disk", "Try again?"));
+    EXPECT_TRUE(ui.AskYesNo("Question", "Go on?"));
+    EXPECT_FALSE(ui.AskYesNo("Question", "Go on?"));
+    EXPECT_EQ(ui.InputBox("Name of Backup", "Type Name of this Backup:", "a/b"), "a/b");
+    EXPECT_EQ(ui.InputBox("Name of Backup", "Type Name of this Backup:", "a/b"), std::nullopt);
+    // Plain notices are no questions.
+    for (int i = 0; i < 3; ++i) ui.Inform("Brellix 2000", "Done");
 
     // Work in between (a disk was written) makes the same question a new one.
     ui.Pump();
-    EXPECT_TRUE(ui.AskRetryCancel("Disk", "Insert the disk."));
-    // A scripted answer is always taken, however often the question comes.
-    for (int i = 0; i < 5; ++i) ui.PushAnswer("Retry");
-    for (int i = 0; i < 5; ++i) EXPECT_TRUE(ui.AskRetryCancel("Disk", "Insert the disk."));
+    EXPECT_TRUE(ui.AskRetryCancel("Disk", "Try again?"));
+    // A prepared answer is always taken, however often the question comes.
+    for (int i = 0; i < 3; ++i) ui.PushAnswer("Retry");
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(ui.AskRetryCancel("Disk", "Try again?")) << i;
 }
 
 TEST(ScriptedUi, TextDialogsTakeTheLineOrTheirDefault)
@@ -99,6 +112,8 @@ TEST(RunState, CancelCountsOnceAndANewOperationStartsClean)
     EXPECT_FALSE(run.cancel);
     EXPECT_FALSE(run.error);
     EXPECT_TRUE(run.warnings.empty());
+    // The process still knows that an operation failed.
+    EXPECT_TRUE(run.AnyFailed());
 }
 
 }  // namespace

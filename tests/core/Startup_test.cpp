@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <sstream>
 
+#include "core/Error.h"
 #include "core/Startup.h"
 #include "support/CoreMachine.h"
 
@@ -298,6 +301,52 @@ TEST(StartupNt, DorAdurActionReopensOnTheDorAdurPage)
         EXPECT_TRUE(started.program.runFlags.openOnDorAdur);
         EXPECT_EQ(machine.IniValue("Bootup", "Action"), "0");
         EXPECT_FALSE(machine.Exists(machine.program.paths.programDirectory + "compact.reg"));
+    }
+}
+
+// Records the runs like RecordingRuns, and lets the backup of one configuration end in error.
+class FailingRuns : public test::RecordingRuns {
+public:
+    FailingRuns(Program& program, int failing, std::function<void()> fail)
+        : RecordingRuns(program), m_failing(failing), m_fail(std::move(fail))
+    {
+    }
+    void RunBackup(int config) override
+    {
+        RecordingRuns::RunBackup(config);
+        if (config == m_failing) m_fail();
+    }
+
+private:
+    int m_failing;
+    std::function<void()> m_fail;
+};
+
+TEST(StartupRuns, ARunThatEndsInErrorEndsTheStartAndACancelShowsNoSecondBox)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"failure", [] { throw std::runtime_error("Not a valid drive ID"); },
+         {"Brellix 2000: Not a valid drive ID"}},
+        {"cancel", [] { throw Cancelled("User Cancelled"); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreMachine machine(editions::Edition::Win2000());
+        FailingRuns runs(machine.program, 1, c.fail);
+        Startup startup(machine.program, runs);
+        ASSERT_EQ(startup.Enter({"schedule", "1", "2", "3", "r"}), StartupOutcome::ShowWindow);
+        startup.MainWindowStart();
+        std::vector<std::string> made;
+        for (const std::string& call : runs.calls)
+            if (call != "FillList") made.push_back(call);
+        EXPECT_EQ(made, (std::vector<std::string>{"backup 1", "backup 2"}));
+        EXPECT_EQ(machine.ui.Messages(), c.messages);
+        EXPECT_TRUE(machine.program.run.AnyFailed());
     }
 }
 

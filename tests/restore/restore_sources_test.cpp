@@ -79,6 +79,54 @@ TEST_F(Sources, MostRecentBackupIsTheNewestDirectoryAndTheEarlierOnEqualTimes)
     EXPECT_EQ(started[1].path, "C:\\Backups\\B\\win.inz");
 }
 
+TEST_F(Sources, ASetWhoseRunNeverEndedIsShownUnfinishedAndNeverTheMostRecent)
+{
+    AddSet("C:\\Backups\\Good\\", {"win.inz"});
+    AddSet("C:\\Backups\\Cut\\", {"win.inz", "unfinished.brx"});
+    SetTime("C:\\Backups\\Good\\", 0);
+    SetTime("C:\\Backups\\Cut\\", 60);
+    ChooseSet(0);
+    EXPECT_EQ(page.backupList, (std::vector<std::string>{"Most Recent Backup", "Good", "Cut (unfinished)"}));
+    page.RestoreClick();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].path, "C:\\Backups\\Good\\win.inz");
+
+    // Chosen by name, the cut-off set is restored from all the same, and says what it is.
+    ChooseSet(2);
+    EXPECT_EQ(page.sourceItems[kBrellixBackupsSource], "Brellix Backup - Cut (unfinished)");
+    page.RestoreClick();
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1].path, "C:\\Backups\\Cut\\win.inz");
+
+    // The marker itself is never what a set is restored from.
+    AddSet("C:\\Backups\\Empty\\", {"unfinished.brx"});
+    page.ClickWinCrash(false);
+    page.GetCompressType("C:\\Backups\\Empty\\");
+    EXPECT_EQ(started.size(), 2u);
+    EXPECT_EQ(Messages().back(), "Brellix 2000: No Backup Set Found.\r\rPlease make a backup first.");
+}
+
+TEST_F(Sources, NobodyInsertingTheLastDiskEndsTheSearchForIt)
+{
+    page.Load();
+    page.source = kDisketteSource;
+    page.RestoreClick();   // A: holds an empty diskette, and nobody is there to change it
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(Messages(), std::vector<std::string>{
+                              "Insert Disk - Brellix 2000: Please insert the last disk with user.daz or user.da- on it."});
+}
+
+TEST_F(Sources, TheChosenSourceIsSavedWithTheSettings)
+{
+    page.Load();
+    page.source = kDisketteSource;
+    page.ChangeSource(ChangeSender::Page);
+    program.WriteSettings();
+    EXPECT_EQ(program.platform.profile().readString(program.paths.settingsFile, "RestorePreferences",
+                                                    "RestoreType", ""),
+              "2");
+}
+
 TEST_F(Sources, ASetIsExaminedForWhatItHolds)
 {
     struct Case {

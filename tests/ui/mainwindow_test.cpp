@@ -167,5 +167,20 @@ TEST(MainWindow, ClosingSavesTheSettingsWithAStoppedMarqueeAndResetsTheSwitch)
     EXPECT_FALSE(f.program.Settings().File().ReadBool("AutoStart", "switch", true));
 }
 
+TEST(MainWindow, ScriptedModeNeverTakesADiskRequestAsDoneAndReportsOnce)
+{
+    WindowFixture f;
+    f.machine.ejectDiskette();
+    f.program.Settings().File().WriteString("BackupPreferences1", "Target", "A:\\");
+    f.program.ReadSettings();
+    f.window->LoadFromProgram();
+    f.ui.ClearShown();
+    QTest::mouseClick(Button(*f.window, "BackupButton"), Qt::LeftButton);
+    EXPECT_EQ(f.CountShown("Please insert a disk."), 1);
+    EXPECT_EQ(f.CountShown("Backup Canceled"), 1);
+    EXPECT_EQ(f.CountShown("Backup Finished"), 0);
+    EXPECT_EQ(f.ui.Shown().size(), 2u) << ::testing::PrintToString(f.ui.Shown());
+}
+
 }  // namespace
 }  // namespace brx::ui

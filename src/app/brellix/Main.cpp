@@ -29,9 +29,16 @@ bool LoadAnswers(const std::string& path, core::ScriptedUi& ui)
     return true;
 }
 
+// 0 when every run of the process went well; 1 when any of them set its error flag or showed
+// the warning list, even if a later one went well.
+int BatchStatus(const core::Program& program, const core::ScriptedUi& ui)
+{
+    return program.run.AnyFailed() || ui.WarningListsShown() > 0 ? 1 : 0;
+}
+
 // Without a window the program does what the window's first showing would do, then closes the
-// way the window closes, saving the settings. The exit status tells whether the runs ended
-// without their error flag.
+// way the window closes, saving the settings. A restart of the machine ends the process the
+// same way. The exit status tells whether every run ended without its error flag.
 int RunBatch(platform::Platform& platform, const editions::Edition& edition,
              const Options& options)
 {
@@ -44,20 +51,18 @@ int RunBatch(platform::Platform& platform, const editions::Edition& edition,
     InstallEngine(program);
     PendingRuns runs(program, std::cerr);
     core::Startup startup(program, runs);
+    if (auto* hosted = dynamic_cast<platform::hosted::HostedPlatform*>(&platform))
+        hosted->setTerminate([&](int code) {
+            startup.Close();
+            std::exit(code != 0 ? code : BatchStatus(program, ui));
+        });
     if (startup.Enter(options.words) == core::StartupOutcome::EndWithoutWindow) return 0;
     startup.showMarquee = [](const std::string& text) {
         std::cout << "Status: " << text << std::endl;
     };
-    // A restart ends the session as it ends the window's: the settings are saved first, and
-    // the status says whether the run that asked for it failed.
-    if (auto* hosted = dynamic_cast<platform::hosted::HostedPlatform*>(&platform))
-        hosted->setTerminate([&program, &startup](int code) {
-            startup.Close();
-            std::exit(program.run.error ? 1 : code);
-        });
     startup.MainWindowStart();
     startup.Close();
-    return program.run.error ? 1 : 0;
+    return BatchStatus(program, ui);
 }
 
 }  // namespace

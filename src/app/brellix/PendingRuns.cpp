@@ -35,4 +35,9 @@ void PendingRuns::FillList()
     if (m_program.Zip()) Backup().Sets().FillList();
 }
 
+void PendingRuns::RemoveLeftovers()
+{
+    if (m_program.Zip()) Backup().Sets().RemoveLeftovers();
+}
+
 }  // namespace brx::app

@@ -18,6 +18,7 @@ public:
     void RunBackup(int config) override;
     void RunDorAdur() override;
     void FillList() override;
+    void RemoveLeftovers() override;
 
     // What was asked for, in order ("backup 1", "DorAdur").
     const std::vector<std::string>& Requests() const { return m_requests; }
