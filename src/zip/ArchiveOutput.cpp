@@ -7,8 +7,8 @@
 
 namespace brx::zip {
 
-ArchiveOutput::ArchiveOutput(platform::Files& files, NextPart nextPart)
-    : m_files(files), m_nextPart(std::move(nextPart))
+ArchiveOutput::ArchiveOutput(platform::Files& files, NextPart nextPart, PartDone partDone)
+    : m_files(files), m_nextPart(std::move(nextPart)), m_partDone(std::move(partDone))
 {
     m_pending.reserve(kStreamBufferSize);
 }
@@ -110,6 +110,8 @@ void ArchiveOutput::rewindTo(std::uint64_t offset)
 void ArchiveOutput::nextPart()
 {
     close();
+    if (m_partDone)
+        m_partDone(m_part, m_partIndex);
     ++m_partIndex;
     open(m_nextPart(m_partIndex + 1));
 }

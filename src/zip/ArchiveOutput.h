@@ -22,8 +22,11 @@ public:
     };
     // Gives the next part (1-based number of the part about to be written).
     using NextPart = std::function<Part(int number)>;
+    // A part is complete and closed (0-based index): the writer may give it its final name
+    // before the next one is asked for (a diskette is taken out after that).
+    using PartDone = std::function<void(const Part& part, int index)>;
 
-    ArchiveOutput(platform::Files& files, NextPart nextPart);
+    ArchiveOutput(platform::Files& files, NextPart nextPart, PartDone partDone = {});
     ~ArchiveOutput();
 
     void open(const Part& first);
@@ -52,6 +55,7 @@ private:
 
     platform::Files& m_files;
     NextPart m_nextPart;
+    PartDone m_partDone;
     platform::File m_file;
     Part m_part;
     int m_partIndex = 0;

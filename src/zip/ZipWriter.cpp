@@ -29,6 +29,9 @@ struct SourceItem {
     bool folder = false;
     // What the listing said about the file; asking again per file would cost a directory scan.
     std::optional<platform::FileInfo> info;
+    // The file behind the path, spelt as the drive stores it: two paths that reach one file
+    // give the same identity.
+    std::string identity;
 };
 
 // Where compressed bytes go: straight into the archive, or into a temporary file first.
@@ -108,29 +111,33 @@ public:
         if (m_mode != mmNone)
             total *= 2;  // every byte passes through a temporary file and then into the archive
         setProgressTotal(total);
-        const bool update = m_mode == mmNone && files().exists(m_engine.m_zipName);
+        const bool update = findExisting();
         if (update)
             loadExisting();
         computeReserve();
 
-        ArchiveOutput output(files(), [this](int number) { return nextPart(number); });
-        std::string tempName;
-        const ArchiveOutput::Part first = firstPart(update, tempName);
+        ArchiveOutput output(
+            files(), [this](int number) { return nextPart(number); },
+            [this](const ArchiveOutput::Part& part, int index) { partDone(part, index); });
         try {
-            output.open(first);
+            output.open(firstPart());
             writeEntries(output, update);
             writeDirectory(output);
             output.close();
         } catch (...) {
-            // The part being written goes: the new archive, the unfinished block or disk file,
-            // or the temporary copy of an update; earlier blocks and an archive being updated
-            // stay as they were.
+            // Every part still under its temporary name goes; what already carries its real
+            // name (an archive being updated, a finished diskette) stays as it was.
             const std::string current = output.partName();
             output.abandon();
+            m_old.close();
             files().deleteFile(current);
+            for (const std::string& pending : m_pendingTemporary)
+                files().deleteFile(pending);
             throw;
         }
-        finish(update, tempName, output.partName(), output.partIndex() + 1);
+        m_pendingTemporary.push_back(output.partName());
+        m_finalNames.push_back(m_currentFinalName);
+        finish(output.partIndex() + 1);
         return m_added;
     }
 
@@ -161,7 +168,7 @@ private:
         std::vector<std::string> masks;
         for (const std::string& entry : m_engine.FilesList) {
             if (!entry.empty() && entry.back() == '\\') {
-                m_items.push_back({entry, true, std::nullopt});
+                m_items.push_back({entry, true, std::nullopt, identityOf(entry)});
             } else if (IsMask(entry)) {
                 masks.push_back(entry);
             } else {
@@ -170,7 +177,7 @@ private:
                     || EqualNoCase(entry, m_engine.m_zipName))
                     continue;
                 total += info->size;
-                m_items.push_back({entry, false, std::move(info)});
+                m_items.push_back({entry, false, std::move(info), identityOf(entry)});
             }
         }
         for (const std::string& mask : masks) {
@@ -192,6 +199,7 @@ private:
     std::uint64_t searchFolder(const std::string& folder, const std::string& nameMask, bool recurse)
     {
         std::uint64_t total = 0;
+        const std::string storedFolder = identityOf(folder);
         for (const auto& info : files().find(folder + "*")) {
             const std::string path = folder + info.name;
             if (info.isDirectory()) {
@@ -202,15 +210,29 @@ private:
             // A name without extension matches as if it ended in ".", so "*.*" takes every file.
             const std::string name = info.name.find('.') == std::string::npos ? info.name + "." : info.name;
             if (!MatchWildcard(nameMask, name) || excluded(path) || EqualNoCase(path, m_engine.m_zipName)
+                || EqualNoCase(path, TemporaryName(m_engine.m_zipName))
                 || archiveBitTestFails(info.attributes))
                 continue;
-            m_items.push_back({path, false, info});
+            m_items.push_back({path, false, info, storedFolder + info.name});
             total += info.size;
         }
         return total;
     }
 
     // --- names --------------------------------------------------------------------------------
+
+    // The path as the drive spells it (a folder keeps its trailing "\\"); the path itself when
+    // the drive cannot say.
+    std::string identityOf(const std::string& path)
+    {
+        const bool folder = !path.empty() && path.back() == '\\';
+        const std::string bare = folder ? path.substr(0, path.size() - 1) : path;
+        const auto stored = files().longPathName(bare);
+        std::string identity = stored ? *stored : bare;
+        if (folder && (identity.empty() || identity.back() != '\\'))
+            identity += '\\';
+        return identity;
+    }
 
     std::string storedWindowsName(const SourceItem& item) const
     {
@@ -229,18 +251,51 @@ private:
 
     // --- an existing archive ------------------------------------------------------------------
 
+    // The archive this write takes its entries over from: the file itself, or for a block
+    // archive its numbered blocks side by side. A spanned archive lies on diskettes that are
+    // gone by now; a spanned write always starts afresh.
+    bool findExisting()
+    {
+        const std::string& zipName = m_engine.m_zipName;
+        if (m_mode == mmSpan)
+            return false;
+        if (files().exists(zipName)) {
+            m_oldParts = {zipName};
+            return true;
+        }
+        if (m_mode != mmBlocks)
+            return false;
+        for (int number = 1; files().exists(BlockName(zipName, number)); ++number)
+            m_oldParts.push_back(BlockName(zipName, number));
+        return !m_oldParts.empty();
+    }
+
     void loadExisting()
     {
         const std::string name = m_engine.m_zipName;
+        // Blocks lie side by side: the reader finds them by number, nobody is asked for a disk.
+        auto handler = std::move(m_engine.OnGetNextDisk);
+        m_engine.OnGetNextDisk = nullptr;
+        struct Restore {
+            ZipEngine& engine;
+            std::function<void(ZipEngine&, int, std::string&)>& handler;
+            const std::string& name;
+            ~Restore()
+            {
+                engine.OnGetNextDisk = std::move(handler);
+                engine.m_zipName = name;
+            }
+        } restore{m_engine, handler, name};
+        m_engine.m_zipName = m_oldParts.back();
         m_engine.ReadDirectory();
-        m_engine.m_zipName = name;
-        // The entries of a multi-part archive lie in other parts that this write cannot reach;
-        // such an archive is replaced, not updated.
-        if (m_engine.m_endCentral.ThisDiskNumber != 0)
-            return;
+        const int lastDisk = m_engine.m_endCentral.ThisDiskNumber;
+        if (lastDisk + 1 != static_cast<int>(m_oldParts.size())) {
+            // Parts are missing, or the file is a part of an archive this write cannot reach:
+            // taking over half of it would lose entries without a word.
+            Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+        }
         m_oldEntries = m_engine.m_entries;
         m_comment = m_engine.m_endCentral.Comment;
-        m_oldName = name;
     }
 
     // --- parts --------------------------------------------------------------------------------
@@ -261,62 +316,96 @@ private:
         return space ? space->freeBytes : 0;
     }
 
-    ArchiveOutput::Part firstPart(bool update, std::string& tempName)
+    ArchiveOutput::Part firstPart()
     {
         const std::string& zipName = m_engine.m_zipName;
         switch (m_mode) {
         case mmBlocks:
-            return {BlockName(zipName, 1), m_engine.MultiZipInfo.FirstBlockSize};
+            m_currentFinalName = BlockName(zipName, 1);
+            return {TemporaryName(m_currentFinalName), m_engine.MultiZipInfo.FirstBlockSize};
         case mmSpan: {
+            m_currentFinalName = zipName;
             files().deleteFile(zipName);
             const std::uint64_t free = freeSpaceOf(zipName);
-            return {zipName, free > m_reserve ? free - m_reserve : 0};
+            return {TemporaryName(zipName), free > m_reserve ? free - m_reserve : 0};
         }
         case mmNone:
             break;
         }
-        if (!update)
-            return {zipName};
-        std::string folder = m_engine.TempPath;
-        if (folder.empty() || !files().isDirectory(folder.back() == '\\' ? folder.substr(0, folder.size() - 1) : folder))
-            folder = system().tempPath();
-        tempName = system().tempFileName(folder, "brx");
-        if (tempName.empty())
-            Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
-        return {tempName};
+        m_currentFinalName = zipName;
+        return {TemporaryName(zipName)};
     }
 
     ArchiveOutput::Part nextPart(int number)
     {
-        if (m_mode == mmBlocks)
-            return {BlockName(m_engine.m_zipName, number), m_engine.MultiZipInfo.BlockSize};
+        if (m_mode == mmBlocks) {
+            m_currentFinalName = BlockName(m_engine.m_zipName, number);
+            return {TemporaryName(m_currentFinalName), m_engine.MultiZipInfo.BlockSize};
+        }
         const std::string name = requestPart(number, false, kMsgUserCanceledZip);
+        m_currentFinalName = name;
         files().deleteFile(name);
-        return {name, freeSpaceOf(name)};
+        return {TemporaryName(name), freeSpaceOf(name)};
+    }
+
+    // A finished diskette gets its real name before it is taken out. Blocks keep their
+    // temporary names until the whole archive is written: an archive being updated is still
+    // read from the old blocks of the same names.
+    void partDone(const ArchiveOutput::Part& part, int)
+    {
+        if (m_mode == mmSpan) {
+            giveFinalName(part.name, m_currentFinalName);
+            return;
+        }
+        m_pendingTemporary.push_back(part.name);
+        m_finalNames.push_back(m_currentFinalName);
+    }
+
+    void giveFinalName(const std::string& temporary, const std::string& finalName)
+    {
+        if (files().replaceFile(temporary, finalName) == platform::kErrorSuccess)
+            return;
+        if (m_engine.OnMessage)
+            m_engine.OnMessage(kCaptionError, "Could not copy from " + temporary + " -> " + finalName);
+        Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
     }
 
     // --- entries ------------------------------------------------------------------------------
 
     void writeEntries(ArchiveOutput& output, bool update)
     {
+        // Names are matched with case first: on a drive that keeps case, xt_mark.h and
+        // xt_MARK.h are two files and both stay. A name that only matches without regard to
+        // case is the same file when it is the one candidate.
         std::unordered_map<std::string, std::size_t> itemByName;
-        for (std::size_t i = 0; i < m_items.size(); ++i)
-            itemByName.emplace(key(storedWindowsName(m_items[i])), i);
+        std::unordered_map<std::string, std::vector<std::size_t>> itemsByKey;
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            const std::string name = storedWindowsName(m_items[i]);
+            itemByName.emplace(name, i);
+            itemsByKey[key(name)].push_back(i);
+        }
         std::vector<bool> consumed(m_items.size(), false);
+        auto matchOf = [&](const std::string& oldName) -> std::optional<std::size_t> {
+            if (const auto exact = itemByName.find(oldName); exact != itemByName.end())
+                return exact->second;
+            const auto similar = itemsByKey.find(key(oldName));
+            if (similar != itemsByKey.end() && similar->second.size() == 1
+                && !m_oldNames.count(storedWindowsName(m_items[similar->second.front()])))
+                return similar->second.front();
+            return std::nullopt;
+        };
         if (update) {
-            auto opened = files().open(m_oldName, platform::OpenMode::Read);
-            if (!opened.file)
-                Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
-            m_old = std::move(opened.file);
+            for (const TZipHeaderInfo& old : m_oldEntries)
+                m_oldNames.insert(old.PathName + old.FileName);
             for (const TZipHeaderInfo& old : m_oldEntries) {
-                const std::string oldKey = key(old.PathName + old.FileName);
-                const auto match = itemByName.find(oldKey);
-                if (match != itemByName.end() && !consumed[match->second]) {
-                    consumed[match->second] = true;
-                    if (replaceWithNewer(output, old, m_items[match->second]))
+                const std::string oldName = old.PathName + old.FileName;
+                const auto match = matchOf(oldName);
+                if (match && !consumed[*match]) {
+                    consumed[*match] = true;
+                    if (replaceWithNewer(output, old, m_items[*match]))
                         continue;
                 }
-                if (m_seen.insert(oldKey).second)
+                if (m_seenNames.insert(oldName).second)
                     copyOldEntry(output, old);
             }
             m_old.close();
@@ -336,77 +425,97 @@ private:
         return addItem(output, item);
     }
 
+    // --- reading the old archive, across its blocks -------------------------------------------
+
+    void openOldPart(int part)
+    {
+        if (m_old && part == m_oldPart)
+            return;
+        m_old.close();
+        if (part < 0 || part >= static_cast<int>(m_oldParts.size()))
+            Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+        auto opened = files().open(m_oldParts[static_cast<std::size_t>(part)], platform::OpenMode::Read);
+        if (!opened.file)
+            Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+        m_old = std::move(opened.file);
+        m_oldPart = part;
+    }
+
+    // Reads exactly `size` bytes; entry data of a block archive goes on in the next block.
+    void readOld(void* buffer, std::size_t size)
+    {
+        auto* out = static_cast<unsigned char*>(buffer);
+        while (size > 0) {
+            const std::size_t got = m_old.read(out, size);
+            if (got == 0) {
+                if (m_oldPart + 1 >= static_cast<int>(m_oldParts.size()))
+                    Fail(ZipErrorKind::EFatalUnzipError, kMsgPrematureEnd);
+                openOldPart(m_oldPart + 1);
+                continue;
+            }
+            out += got;
+            size -= got;
+        }
+    }
+
+    void copyOldBytes(ArchiveOutput& output, std::uint64_t length)
+    {
+        while (length > 0) {
+            const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(length, m_in.size()));
+            readOld(m_in.data(), chunk);
+            output.writeData(m_in.data(), chunk);
+            length -= chunk;
+            checkpoint();
+        }
+    }
+
     void copyOldEntry(ArchiveOutput& output, const TZipHeaderInfo& old)
     {
         unsigned char fixed[format::kLocalHeaderSize];
-        m_old.seek(old.RelativeOffset);
-        if (m_old.read(fixed, sizeof fixed) != sizeof fixed)
+        openOldPart(old.DiskNumberStart);
+        if (!m_old.seek(old.RelativeOffset))
             Fail(ZipErrorKind::EFatalUnzipError, kMsgPrematureEnd);
+        readOld(fixed, sizeof fixed);
         const auto local = format::parseLocalHeader(fixed);
         if (!local)
             Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
         std::string header(reinterpret_cast<const char*>(fixed), sizeof fixed);
         std::string tail(static_cast<std::size_t>(local->FileNameLength) + local->ExtraFieldLength, '\0');
-        if (!readAll(m_old, tail.data(), tail.size()))
-            Fail(ZipErrorKind::EFatalUnzipError, kMsgPrematureEnd);
+        readOld(tail.data(), tail.size());
         header += tail;
-        std::uint64_t dataLength = old.CompressedSize;
-        if (old.Flags & format::kFlagDataDescriptor)
-            dataLength += descriptorLength(m_old, old.CompressedSize);
         output.fitRecord(header.size(), true);
         TZipHeaderInfo entry = old;
         entry.DiskNumberStart = static_cast<std::uint16_t>(output.partIndex());
         entry.RelativeOffset = static_cast<std::uint32_t>(output.offset());
         entry.LocalExtraFieldLength = local->ExtraFieldLength;
         output.writeRecord(header);
-        while (dataLength > 0) {
-            const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(dataLength, m_in.size()));
-            if (!readAll(m_old, m_in.data(), chunk))
-                Fail(ZipErrorKind::EFatalUnzipError, kMsgPrematureEnd);
-            output.writeData(m_in.data(), chunk);
-            dataLength -= chunk;
-            checkpoint();
+        copyOldBytes(output, old.CompressedSize);
+        if (old.Flags & format::kFlagDataDescriptor) {
+            // The data descriptor: 12 bytes, or 16 with its optional signature.
+            unsigned char first[4];
+            readOld(first, sizeof first);
+            output.writeData(first, sizeof first);
+            copyOldBytes(output, format::get32(first) == 0x08074b50 ? 12 : 8);
         }
         m_newEntries.push_back(std::move(entry));
     }
 
-    // The data descriptor after an entry's data: 12 bytes, or 16 with its optional signature.
-    static std::uint64_t descriptorLength(platform::File& file, std::uint64_t dataLength)
-    {
-        const auto here = file.seek(0, platform::SeekFrom::Current);
-        unsigned char signature[4];
-        std::uint64_t length = 12;
-        if (here && file.seek(static_cast<std::int64_t>(dataLength), platform::SeekFrom::Current)
-            && file.read(signature, 4) == 4 && format::get32(signature) == 0x08074b50)
-            length = 16;
-        if (here)
-            file.seek(static_cast<std::int64_t>(*here));
-        return length;
-    }
-
-    static bool readAll(platform::File& file, void* buffer, std::size_t size)
-    {
-        auto* out = static_cast<unsigned char*>(buffer);
-        while (size > 0) {
-            const std::size_t got = file.read(out, size);
-            if (got == 0)
-                return false;
-            out += got;
-            size -= got;
-        }
-        return true;
-    }
-
+    // A file reached twice (two list entries, or the same name spelt in another case on a
+    // drive that ignores case) is stored once; two files whose names differ only in case are
+    // two entries.
     bool addItem(ArchiveOutput& output, const SourceItem& item)
     {
         const std::string windowsName = storedWindowsName(item);
-        if (windowsName.empty() || !m_seen.insert(key(windowsName)).second)
+        if (windowsName.empty() || m_seenNames.count(windowsName) || !m_seenFiles.insert(item.identity).second)
             return false;
+        m_seenNames.insert(windowsName);
         TZipHeaderInfo entry;
         EncodeStoredName(entry, windowsName);
         const bool added = item.folder ? addFolder(output, item, entry) : addFile(output, item, entry);
-        if (!added)
-            m_seen.erase(key(windowsName));
+        if (!added) {
+            m_seenNames.erase(windowsName);
+            m_seenFiles.erase(item.identity);
+        }
         return added;
     }
 
@@ -664,21 +773,18 @@ private:
 
     // --- the end ------------------------------------------------------------------------------
 
-    void finish(bool update, const std::string& tempName, const std::string& lastPart, int parts)
+    void finish(int parts)
     {
-        if (update)
-            replaceOldArchive(tempName);
-        if (m_mode == mmBlocks) {
-            if (parts == 1) {
-                files().deleteFile(m_engine.m_zipName);
-                if (files().moveFile(lastPart, m_engine.m_zipName) != platform::kErrorSuccess)
-                    Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
-            } else {
-                m_engine.m_zipName = lastPart;
-            }
-        } else if (m_mode == mmSpan) {
-            m_engine.m_zipName = lastPart;
-        }
+        const std::string requested = m_engine.m_zipName;
+        // A block archive that ended in its first block is a plain archive under its own name.
+        if (m_mode == mmBlocks && parts == 1)
+            m_finalNames.back() = requested;
+        if (m_mode == mmBlocks && m_oldParts.size() > 1)
+            files().deleteFile(ChangeExtension(m_oldParts.back(), "zfc"));
+        commitParts();
+        removeStaleParts();
+        if (m_mode != mmNone)
+            m_engine.m_zipName = m_finalNames.back();
         if (m_mode != mmNone && parts > 1 && m_engine.MultiZipInfo.SaveZipInfoOnFirstDisk)
             writeConfigurationFile();
         if (m_mode != mmNone)
@@ -686,22 +792,32 @@ private:
         loadNewDirectory(parts);
     }
 
-    // The new archive is complete in the temporary file; only now does it take the old one's
-    // place, through a copy beside the archive that is then renamed, so a failure at any point
-    // leaves the old archive whole.
-    void replaceOldArchive(const std::string& tempName)
+    // The new archive is complete under temporary names; only now does it take the place of
+    // the old one, part by part, each by a rename.
+    void commitParts()
     {
-        FileRemover removeTemp(files(), tempName);
-        const std::string& zipName = m_engine.m_zipName;
-        const std::string beside = system().tempFileName(FolderOf(zipName), "brx");
-        FileRemover removeBeside(files(), beside);
-        if (beside.empty() || files().copyFile(tempName, beside, false) != platform::kErrorSuccess
-            || files().replaceFile(beside, zipName) != platform::kErrorSuccess) {
-            if (m_engine.OnMessage)
-                m_engine.OnMessage(kCaptionError, "Could not copy from " + tempName + " -> " + zipName);
-            Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+        for (std::size_t i = 0; i < m_pendingTemporary.size(); ++i) {
+            try {
+                giveFinalName(m_pendingTemporary[i], m_finalNames[i]);
+            } catch (...) {
+                for (std::size_t rest = i; rest < m_pendingTemporary.size(); ++rest)
+                    files().deleteFile(m_pendingTemporary[rest]);
+                throw;
+            }
         }
-        removeBeside.keep();
+        m_pendingTemporary.clear();
+    }
+
+    // Blocks of the old archive that the new one no longer has (it got shorter, or now fits in
+    // one file) would read as part of it.
+    void removeStaleParts()
+    {
+        for (const std::string& old : m_oldParts) {
+            const bool kept = std::any_of(m_finalNames.begin(), m_finalNames.end(),
+                                          [&](const std::string& name) { return EqualNoCase(name, old); });
+            if (!kept)
+                files().deleteFile(old);
+        }
     }
 
     void writeConfigurationFile()
@@ -711,16 +827,24 @@ private:
             name = requestPart(1, false, kMsgUserCanceledZip);
         }
         const std::string zfc = ChangeExtension(name, "zfc");
+        const std::string temporary = TemporaryName(zfc);
         {
-            auto opened = files().open(zfc, platform::OpenMode::Write);
+            auto opened = files().open(temporary, platform::OpenMode::Write);
             if (!opened.file) {
                 if (m_engine.OnMessage)
                     m_engine.OnMessage(kCaptionError, kMsgCantCreateZfc);
             } else if (!opened.file.write(m_directory.data(), m_directory.size()) || !opened.file.flush()) {
                 opened.file.close();
-                files().deleteFile(zfc);
+                files().deleteFile(temporary);
                 if (m_engine.OnMessage)
                     m_engine.OnMessage(kCaptionError, kMsgCantSaveZfc);
+            } else {
+                opened.file.close();
+                if (files().replaceFile(temporary, zfc) != platform::kErrorSuccess) {
+                    files().deleteFile(temporary);
+                    if (m_engine.OnMessage)
+                        m_engine.OnMessage(kCaptionError, kMsgCantSaveZfc);
+                }
             }
         }
         if (m_mode == mmSpan)
@@ -743,8 +867,14 @@ private:
     std::vector<SourceItem> m_items;
     std::vector<TZipHeaderInfo> m_oldEntries;
     std::vector<TZipHeaderInfo> m_newEntries;
-    std::unordered_set<std::string> m_seen;
-    std::string m_oldName;
+    std::unordered_set<std::string> m_seenNames;  // stored names, with their case
+    std::unordered_set<std::string> m_seenFiles;  // the files behind them
+    std::unordered_set<std::string> m_oldNames;
+    std::vector<std::string> m_oldParts;  // the archive being updated: one file or its blocks
+    int m_oldPart = -1;
+    std::vector<std::string> m_pendingTemporary;  // finished parts still under temporary names
+    std::vector<std::string> m_finalNames;        // and the names they get at the end
+    std::string m_currentFinalName;
     std::string m_comment;
     std::string m_directory;  // central headers and end record, for the configuration file
     TEndCentral m_end;
