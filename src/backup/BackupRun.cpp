@@ -79,6 +79,8 @@ private:
     Packaging& m_packaging;
 };
 
+// The hives of one archive are collected and packed in one write: a write per hive would copy
+// the archive again for each one, and a spanned archive cannot be reopened at all.
 class HiveArchiverAdapter : public registry::HiveArchiver {
 public:
     explicit HiveArchiverAdapter(Packaging& packaging) : m_packaging(packaging) {}
@@ -86,7 +88,15 @@ public:
         m_packaging.AttrCopy(archive, directory, false, FileMode::Extract, step);
     }
     void AddFile(const std::string& archive, const std::string& file) override {
-        m_packaging.ProcessFile(file, archive, false, FileMode::Pack, 0);
+        if (!m_pending.empty() && m_archive != archive) FinishArchive(m_archive);
+        m_archive = archive;
+        m_pending.push_back(file);
+    }
+    void FinishArchive(const std::string& archive) override {
+        if (archive != m_archive || m_pending.empty()) return;
+        std::vector<std::string> files;
+        files.swap(m_pending);
+        m_packaging.PackFiles(files, archive, 0);
     }
     void CopyFile(const std::string& from, const std::string& to, int step) override {
         m_packaging.AttrCopy(from, to, false, FileMode::CopyAndStep, step);
@@ -94,6 +104,8 @@ public:
 
 private:
     Packaging& m_packaging;
+    std::string m_archive;
+    std::vector<std::string> m_pending;
 };
 
 TargetKind KindOf(platform::Files& files, const std::string& target) {

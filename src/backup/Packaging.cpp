@@ -101,7 +101,7 @@ void Packaging::SetProgressParts(int parts, int base) {
 }
 
 void Packaging::TotalPercentDone(int percent) {
-    const int archiveGauge = std::clamp(percent / m_parts + m_run.progressBase, 0, 100);
+    const int archiveGauge = std::clamp(percent * m_sharesOfWrite / m_parts + m_run.progressBase, 0, 100);
     m_ui.SetArchiveGauge(archiveGauge);
     if (!m_ui.ProgressVisible()) return;
     std::string caption = m_caption;
@@ -226,6 +226,21 @@ void Packaging::ProcessFile(const std::string& source, const std::string& destin
     m_ui.Pump();
 }
 
+void Packaging::PackFiles(const std::vector<std::string>& sources, const std::string& archive,
+                          int step) {
+    try {
+        m_ui.SetProgressStatus("Producing " + NamePart(archive) +
+                               (sources.empty() ? std::string() : ProfileSuffix(sources.front())));
+        ProduceArchive(archive, sources, false);
+    } catch (const RunEnded&) {
+        throw;
+    } catch (const std::exception& error) {
+        Fail(archive, error.what());
+    }
+    AdvanceRun(step);
+    m_ui.Pump();
+}
+
 void Packaging::CopyOne(const std::string& source, const std::string& destination, FileMode) {
     m_ui.SetProgressStatus("Copying " + NamePart(destination) + ProfileSuffix(source));
     auto& files = m_platform.files();
@@ -236,9 +251,12 @@ void Packaging::CopyOne(const std::string& source, const std::string& destinatio
     auto in = files.open(source, platform::OpenMode::Read);
     if (!in.file) return failed();
     const std::uint64_t size = in.file.size();
+    // The copy is made beside its destination and takes its place only when whole: a copy cut
+    // short would be restored as if it were the file, and an older copy there stays until then.
+    const std::string temporary = destination + zip::kTemporarySuffix;
     bool ok = true;
     {
-        auto out = files.open(destination, platform::OpenMode::Write);
+        auto out = files.open(temporary, platform::OpenMode::Write);
         if (!out.file) return failed();
         std::vector<char> buffer(kCopyBuffer);
         for (;;) {
@@ -252,9 +270,9 @@ void Packaging::CopyOne(const std::string& source, const std::string& destinatio
         }
         ok = ok && out.file.flush() && out.file.size() == size;
     }
-    if (!ok && size != 0) {
-        // A half-written copy is worse than none: it would be restored as if it were whole.
-        files.deleteFile(destination);
+    if (ok) ok = files.replaceFile(temporary, destination) == platform::kErrorSuccess;
+    if (!ok) {
+        files.deleteFile(temporary);
         return failed();
     }
     if (auto info = files.stat(source)) files.setFileTime(destination, info->modified);
@@ -422,17 +440,23 @@ void Packaging::ZipDir(const std::string& archive, int step, bool pack, const st
             if (entry.isDirectory()) ++parts;
     }
     SetProgressParts(parts);
+    // Every source goes into the archive in one write: a second write would have to copy the
+    // whole archive again, and spanned disks cannot be reopened at all. The sources share the
+    // second bar as they would one after another.
+    std::vector<std::string> list;
+    for (const auto& source : sources) list.push_back(source + "*.*");
+    m_sharesOfWrite = static_cast<int>(sources.size());
     try {
-        for (std::size_t i = 0; i < sources.size(); ++i) {
-            m_run.progressBase = static_cast<int>(i * 100 / m_parts);
-            m_ui.SetProgressStatus("Producing " + NamePart(archive) + ProfileSuffix(sources[i]));
-            ProduceArchive(archive, {sources[i] + "*.*"}, true);
-            if (m_run.cancel) break;
+        if (!sources.empty()) {
+            m_ui.SetProgressStatus("Producing " + NamePart(archive) + ProfileSuffix(sources.front()));
+            ProduceArchive(archive, list, true);
         }
     } catch (const std::exception& error) {
+        m_sharesOfWrite = 1;
         SetProgressParts(1);
         Fail(archive, error.what());
     }
+    m_sharesOfWrite = 1;
     SetProgressParts(1);
     AdvanceRun(step);
     m_ui.Pump();
@@ -555,8 +579,12 @@ void Packaging::CopyTreeFile(const std::string& baseDirectory, const std::string
     }
     if (!ForceDirectories(files, FolderPart(copy))) return;
     {
-        auto created = files.open(copy, platform::OpenMode::Write);
+        // A name the target cannot take is skipped before anything is copied.
+        const std::string probe = copy + zip::kTemporarySuffix;
+        auto created = files.open(probe, platform::OpenMode::Write);
         if (!created.file) return;
+        created.file.close();
+        files.deleteFile(probe);
     }
     const long before = m_run.fileCount;
     AttrCopy(source, copy, false, FileMode::Copy, 0);

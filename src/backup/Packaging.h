@@ -88,6 +88,9 @@ public:
                   FileMode mode, int step);
     void ProcessFile(const std::string& source, const std::string& destination, bool flag,
                      FileMode mode, int step);
+    // Several single files (no recursion) packed into `archive` in one write, with the failure
+    // handling of ProcessFile's pack mode; the archive is what a failure lists.
+    void PackFiles(const std::vector<std::string>& sources, const std::string& archive, int step);
     // One user-profile folder (relative name `folder`, shell-folder value `valueName`) into
     // `archive`, or (pack false) that archive back to the stored paths.
     void ZipDir(const std::string& archive, int step, bool pack, const std::string& folder,
@@ -144,6 +147,7 @@ private:
     std::string m_caption;
     int m_runGauge = 0;
     int m_parts = 1;
+    int m_sharesOfWrite = 1;  // progress parts that the running write covers
     // Bytes of the current block already used by earlier archives; it lasts as long as the
     // program, so consecutive archives fill the blocks of the set one after the other.
     std::uint64_t m_bytesUsed = 0;

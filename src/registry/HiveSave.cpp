@@ -198,7 +198,10 @@ private:
     void FinishIndex()
     {
         m_files.setAttributes(m_index, kAttrNormal);
-        if (m_zip) m_site.archiver.AddFile(m_fileName, m_index);
+        if (m_zip) {
+            m_site.archiver.AddFile(m_fileName, m_index);
+            m_site.archiver.FinishArchive(m_fileName);
+        }
     }
 
     // The per-user hives go back under the security identifiers recorded when they were saved.
