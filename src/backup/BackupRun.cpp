@@ -83,7 +83,8 @@ private:
 // the archive again for each one, and a spanned archive cannot be reopened at all.
 class HiveArchiverAdapter : public registry::HiveArchiver {
 public:
-    explicit HiveArchiverAdapter(Packaging& packaging) : m_packaging(packaging) {}
+    HiveArchiverAdapter(Packaging& packaging, std::string spare)
+        : m_packaging(packaging), m_spare(std::move(spare)) {}
     void ExtractAll(const std::string& archive, const std::string& directory, int step) override {
         m_packaging.AttrCopy(archive, directory, false, FileMode::Extract, step);
     }
@@ -97,15 +98,28 @@ public:
         std::vector<std::string> files;
         files.swap(m_pending);
         m_packaging.PackFiles(files, archive, 0);
+        // An archive in blocks or over several disks cannot serve as the spare: the spare is
+        // packed whole from the same files while they are still there.
+        m_spareWrittenFor.clear();
+        if (!m_packaging.LastArchiveWhole()) {
+            m_packaging.PackWhole(files, m_spare);
+            m_spareWrittenFor = archive;
+        }
     }
     void CopyFile(const std::string& from, const std::string& to, int step) override {
+        if (!m_spareWrittenFor.empty() && from == m_spareWrittenFor && to == m_spare) {
+            m_packaging.AdvanceRun(step);
+            return;
+        }
         m_packaging.AttrCopy(from, to, false, FileMode::CopyAndStep, step);
     }
 
 private:
     Packaging& m_packaging;
+    std::string m_spare;
     std::string m_archive;
     std::vector<std::string> m_pending;
+    std::string m_spareWrittenFor;
 };
 
 TargetKind KindOf(platform::Files& files, const std::string& target) {
@@ -354,7 +368,8 @@ void BackupRun::BackupRegistry(Run& run) {
     core::Program& program = m_program;
     try {
         HiveRunAdapter hiveRun(program, *m_packaging);
-        HiveArchiverAdapter archiver(*m_packaging);
+        HiveArchiverAdapter archiver(*m_packaging,
+                                     program.paths.windowsDirectory + registry::kSpareRegistryName);
         registry::HiveSite site{program.platform, program.paths.windowsDirectory,
                                 program.paths.programDirectory, hiveRun, archiver, false};
         registry::SaveNTRegistry(site, run.setDirectory + registry::kSpareRegistryName, run.step,

@@ -172,6 +172,7 @@ void Packaging::ProduceArchive(const std::string& archive, const std::vector<std
         const bool firstBlock = name.size() >= 4 && EqualNoCase(name.substr(name.size() - 4), ".001");
         if (!EqualNoCase(name, archive) && !firstBlock) m_bytesUsed = size;
     }
+    m_lastArchiveWhole = m_engine.EndCentral().ThisDiskNumber == 0;
     auto& files = m_platform.files();
     if (m_engine.EntryCount() == 0 && !m_engine.ZipName().empty() && files.exists(m_engine.ZipName())) {
         // Nothing to back up (an incremental run without changes): leave no empty archive.
@@ -239,6 +240,35 @@ void Packaging::PackFiles(const std::vector<std::string>& sources, const std::st
     }
     AdvanceRun(step);
     m_ui.Pump();
+}
+
+void Packaging::PackWhole(const std::vector<std::string>& sources, const std::string& archive) {
+    auto& files = m_platform.files();
+    const PackagingOptions options = m_options;
+    const std::uint64_t used = m_bytesUsed;
+    const long count = m_run.fileCount;
+    struct Restore {
+        Packaging& packaging;
+        const PackagingOptions& options;
+        std::uint64_t used;
+        ~Restore() {
+            packaging.m_options = options;
+            packaging.m_bytesUsed = used;
+        }
+    } restore{*this, options, used};
+    m_options.blocks = false;
+    m_options.removableTarget = false;
+    m_options.verify = false;
+    // Built beside the archive and renamed over it when whole: an old archive there keeps its
+    // place until then and gives no entries to the new one.
+    const std::string temporary = archive + zip::kTemporarySuffix;
+    files.deleteFile(temporary);
+    PackFiles(sources, temporary, 0);
+    if (!files.exists(temporary) || files.replaceFile(temporary, archive) != platform::kErrorSuccess) {
+        files.deleteFile(temporary);
+        Fail(archive, "Cannot copy " + temporary + " to " + archive);
+    }
+    m_run.fileCount = count + 1;
 }
 
 void Packaging::CopyOne(const std::string& source, const std::string& destination, FileMode) {
@@ -327,7 +357,8 @@ void Packaging::AttrCopy(const std::string& source, const std::string& destinati
     files.setAttributes(source, hadArchive ? platform::kAttrArchive : platform::kAttrNormal);
     if (files.exists(destination) && !files.isDirectory(destination)) {
         files.setAttributes(destination, platform::kAttrNormal);
-        if (m_run.backupDirection && !flag) files.deleteFile(destination);
+        // A copy replaces its destination only once it is whole; an archive starts afresh.
+        if (m_run.backupDirection && !flag && mode == FileMode::Pack) files.deleteFile(destination);
     }
     // The source gets its attributes back on every way out, failures included.
     struct RestoreAttributes {

@@ -91,6 +91,12 @@ public:
     // Several single files (no recursion) packed into `archive` in one write, with the failure
     // handling of ProcessFile's pack mode; the archive is what a failure lists.
     void PackFiles(const std::vector<std::string>& sources, const std::string& archive, int step);
+    // The same files as one archive in one file, whatever the blocks or disks of the run (a
+    // spare copy must be whole); an archive already there is replaced once the new one is
+    // complete. Counts as one file.
+    void PackWhole(const std::vector<std::string>& sources, const std::string& archive);
+    // The last archive produced ended in its first part: one file that can be copied as it is.
+    bool LastArchiveWhole() const { return m_lastArchiveWhole; }
     // One user-profile folder (relative name `folder`, shell-folder value `valueName`) into
     // `archive`, or (pack false) that archive back to the stored paths.
     void ZipDir(const std::string& archive, int step, bool pack, const std::string& folder,
@@ -147,7 +153,8 @@ private:
     std::string m_caption;
     int m_runGauge = 0;
     int m_parts = 1;
-    int m_sharesOfWrite = 1;  // progress parts that the running write covers
+    int m_sharesOfWrite = 1;
+    bool m_lastArchiveWhole = true;  // progress parts that the running write covers
     // Bytes of the current block already used by earlier archives; it lasts as long as the
     // program, so consecutive archives fill the blocks of the set one after the other.
     std::uint64_t m_bytesUsed = 0;
