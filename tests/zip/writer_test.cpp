@@ -335,3 +335,122 @@ TEST_F(ZipWriter, BlockArchiveKeepsItsDirectoryBesideTheFirstBlock)
 
 }  // namespace
 }  // namespace brx::zip::test
+
+namespace brx::zip::test {
+namespace {
+
+class ZipWriterUpdates : public ZipFixture {
+protected:
+    // Every file left in the test folder whose name ends in "~brx".
+    std::vector<std::string> Leftovers()
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(root()))
+            if (entry.path().filename().string().find(kTemporarySuffix) != std::string::npos)
+                found.push_back(entry.path().string());
+        return found;
+    }
+    std::set<std::string> BlockFiles(const std::string& dir)
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(host(dir)))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+};
+
+// A block write onto an existing block archive takes its entries over, whether the old or the
+// new archive is one file or several blocks; blocks the new archive no longer needs go.
+TEST_F(ZipWriterUpdates, BlockWriteOntoAnExistingArchiveKeepsItsEntries)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> first, second;  // files of the two writes
+        std::set<std::string> blocksAfter;
+    };
+    const Case cases[] = {
+        {"one block stays one block", {"one.txt"}, {"two.txt"}, {"u.zip"}},
+        {"one block grows into three", {"one.txt"}, {"big.bin"}, {"u.001", "u.002", "u.003"}},
+        {"three blocks grow into four", {"big.bin"}, {"more.bin"}, {"u.001", "u.002", "u.003", "u.004"}},
+        {"three blocks shrink into one file", {"big.bin"}, {"big.bin"}, {"u.zip"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = std::string("case-") + std::to_string(&c - cases);
+        put(dir + "/one.txt", "one\n");
+        put(dir + "/two.txt", "two\n");
+        put(dir + "/big.bin", randomBytes(120000, 1));
+        put(dir + "/more.bin", randomBytes(40000, 2));
+        engine().MultiZipInfo.MultiMode = mmBlocks;
+        engine().MultiZipInfo.FirstBlockSize = engine().MultiZipInfo.BlockSize = 50000;
+        engine().CloseArchive();
+        std::vector<std::string> list;
+        for (const auto& name : c.first)
+            list.push_back(z(dir + "/" + name));
+        writeArchive(dir + "/u.zip", list);
+        if (c.first == c.second) {
+            // The file changed since: its new, smaller content takes the entry's place.
+            put(dir + "/big.bin", "small now\n");
+            fs::last_write_time(host(dir + "/big.bin"), fs::file_time_type::clock::now() + std::chrono::hours(1));
+        }
+        list.clear();
+        for (const auto& name : c.second)
+            list.push_back(z(dir + "/" + name));
+        engine().CloseArchive();
+        writeArchive(dir + "/u.zip", list);
+
+        std::set<std::string> expected;
+        for (const auto& name : c.first)
+            expected.insert(z(dir + "\\" + name));
+        for (const auto& name : c.second)
+            expected.insert(z(dir + "\\" + name));
+        EXPECT_EQ(StoredNames(engine()), expected);
+        std::set<std::string> files = BlockFiles(dir);
+        for (const char* source : {"one.txt", "two.txt", "big.bin", "more.bin"})
+            files.erase(source);
+        EXPECT_EQ(files, c.blocksAfter);
+        EXPECT_TRUE(Leftovers().empty()) << ::testing::PrintToString(Leftovers());
+
+        // Read back from its last part by a fresh engine, and by Info-ZIP on the joined blocks.
+        ZipEngine reader(machine());
+        reader.SetZipName(z(dir + "/" + *c.blocksAfter.rbegin()));
+        EXPECT_TRUE(reader.TestArchive());
+        reader.ReadDirectory();
+        EXPECT_EQ(StoredNames(reader), expected);
+        std::string join = "cd " + dir + " && ";
+        if (c.blocksAfter.size() == 1) {
+            join += "cp u.zip joined.zip";
+        } else {
+            for (std::size_t part = 1; part < c.blocksAfter.size(); ++part)
+                join += "cp u.00" + std::to_string(part) + " j.z0" + std::to_string(part) + " && ";
+            join += "cp u.00" + std::to_string(c.blocksAfter.size()) + " j.zip && zip -qs 0 j.zip --out joined.zip";
+        }
+        ASSERT_EQ(sh(join), 0);
+        EXPECT_EQ(sh("unzip -tq " + dir + "/joined.zip"), 0);
+    }
+}
+
+// On a drive that keeps case, xt_mark.h and xt_MARK.h are two files: both are stored, and an
+// update keeps both. One file named twice, in two spellings, is still stored once.
+TEST_F(ZipWriterUpdates, NamesThatDifferOnlyInCaseAreTwoFiles)
+{
+    put("cases/xt_mark.h", "lower\n");
+    put("cases/xt_MARK.h", "upper\n");
+    put("cases/other.h", "other\n");
+    EXPECT_EQ(writeArchive("cases.zip", {z("cases") + "\\*.*", z("cases\\OTHER.H")}), 3);
+    EXPECT_EQ(StoredNames(engine()), (std::set<std::string>{z("cases\\xt_mark.h"), z("cases\\xt_MARK.h"),
+                                                             z("cases\\OTHER.H")}));
+    engine().CloseArchive();
+    EXPECT_EQ(writeArchive("cases.zip", {z("cases") + "\\*.*"}), 0);
+    EXPECT_EQ(engine().EntryCount(), 3);
+
+    // Another unzip program gives each back with its own content.
+    std::string lower, upper;
+    EXPECT_EQ(sh("unzip -p cases.zip '*/xt_mark.h'", &lower), 0);
+    EXPECT_EQ(sh("unzip -p cases.zip '*/xt_MARK.h'", &upper), 0);
+    EXPECT_EQ(lower, "lower\n");
+    EXPECT_EQ(upper, "upper\n");
+}
+
+}  // namespace
+}  // namespace brx::zip::test
