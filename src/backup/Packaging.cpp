@@ -16,18 +16,21 @@ using brx::files::UpperCase;
 namespace {
 
 constexpr std::size_t kCopyBuffer = 256 * 1024;
-constexpr const char* kShellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr const char* kShellFoldersKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr const char* kCommonShellFoldersKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\explorer\\Shell Folders";
 constexpr const char* kBackupInProcess = "Backup in Process ";
 constexpr const char* kNextDiskText = "Please insert the next disk.";
 constexpr const char* kNextDiskCaption = "Next Disk - Brellix ME";
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return UpperCase(a) == UpperCase(b); }
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    return UpperCase(a) == UpperCase(b);
+}
 
 // A registry key opened for reading, closed on every way out.
 class OpenKey {
-public:
+  public:
     OpenKey(platform::Registry& registry, platform::HKey root, const std::string& path)
         : m_registry(registry) {
         if (m_registry.openKey(root, path, platform::kKeyRead, &m_key) != platform::kErrorSuccess)
@@ -45,7 +48,7 @@ public:
         return value.text();
     }
 
-private:
+  private:
     platform::Registry& m_registry;
     platform::HKey m_key = 0;
 };
@@ -54,12 +57,18 @@ private:
 
 int PackLevelFor(int compress) {
     switch (compress) {
-    case 0: return 0;
-    case 1: return 2;
-    case 2: return 3;
-    case 3: return 4;
-    case 4: return 5;
-    default: return 6;
+        case 0:
+            return 0;
+        case 1:
+            return 2;
+        case 2:
+            return 3;
+        case 3:
+            return 4;
+        case 4:
+            return 5;
+        default:
+            return 6;
     }
 }
 
@@ -78,7 +87,9 @@ Packaging::Packaging(platform::Platform& platform, core::Ui& ui, core::RunState&
 }
 
 void Packaging::InstallEngineHandlers() {
-    m_engine.OnTotalPercentDone = [this](zip::ZipEngine&, int percent) { TotalPercentDone(percent); };
+    m_engine.OnTotalPercentDone = [this](zip::ZipEngine&, int percent) {
+        TotalPercentDone(percent);
+    };
     m_engine.OnGetNextDisk = [this](zip::ZipEngine&, int disk, std::string& name) {
         GetNextDisk(disk, name);
     };
@@ -101,7 +112,8 @@ void Packaging::SetProgressParts(int parts, int base) {
 }
 
 void Packaging::TotalPercentDone(int percent) {
-    const int archiveGauge = std::clamp(percent * m_sharesOfWrite / m_parts + m_run.progressBase, 0, 100);
+    const int archiveGauge =
+        std::clamp(percent * m_sharesOfWrite / m_parts + m_run.progressBase, 0, 100);
     m_ui.SetArchiveGauge(archiveGauge);
     if (!m_ui.ProgressVisible()) return;
     std::string caption = m_caption;
@@ -169,17 +181,20 @@ void Packaging::ProduceArchive(const std::string& archive, const std::vector<std
         const std::uint64_t size = m_engine.ArchiveFileSize();
         m_bytesUsed += size;
         const std::string name = m_engine.ZipName();
-        const bool firstBlock = name.size() >= 4 && EqualNoCase(name.substr(name.size() - 4), ".001");
+        const bool firstBlock =
+            name.size() >= 4 && EqualNoCase(name.substr(name.size() - 4), ".001");
         if (!EqualNoCase(name, archive) && !firstBlock) m_bytesUsed = size;
     }
     m_lastArchiveWhole = m_engine.EndCentral().ThisDiskNumber == 0;
     auto& files = m_platform.files();
-    if (m_engine.EntryCount() == 0 && !m_engine.ZipName().empty() && files.exists(m_engine.ZipName())) {
+    if (m_engine.EntryCount() == 0 && !m_engine.ZipName().empty() &&
+        files.exists(m_engine.ZipName())) {
         // Nothing to back up (an incremental run without changes): leave no empty archive.
         files.setAttributes(m_engine.ZipName(), platform::kAttrNormal);
         files.deleteFile(m_engine.ZipName());
     }
-    if (m_options.verify && m_engine.MultiZipInfo.MultiMode == zip::mmNone && files.exists(archive)) {
+    if (m_options.verify && m_engine.MultiZipInfo.MultiMode == zip::mmNone &&
+        files.exists(archive)) {
         m_ui.SetProgressStatus("Verifying " + NamePart(archive));
         bool good = false;
         try {
@@ -205,18 +220,19 @@ void Packaging::ProcessFile(const std::string& source, const std::string& destin
                             FileMode mode, int step) {
     try {
         switch (mode) {
-        case FileMode::Pack:
-            m_ui.SetProgressStatus("Producing " + NamePart(destination) + ProfileSuffix(source));
-            ProduceArchive(destination, {source}, flag);
-            break;
-        case FileMode::Copy:
-        case FileMode::CopyAndStep:
-        case FileMode::CopyQuiet:
-            CopyOne(source, destination, mode);
-            break;
-        case FileMode::Extract:
-            ExtractOne(source, destination, flag);
-            break;
+            case FileMode::Pack:
+                m_ui.SetProgressStatus("Producing " + NamePart(destination) +
+                                       ProfileSuffix(source));
+                ProduceArchive(destination, {source}, flag);
+                break;
+            case FileMode::Copy:
+            case FileMode::CopyAndStep:
+            case FileMode::CopyQuiet:
+                CopyOne(source, destination, mode);
+                break;
+            case FileMode::Extract:
+                ExtractOne(source, destination, flag);
+                break;
         }
     } catch (const RunEnded&) {
         throw;
@@ -264,7 +280,8 @@ void Packaging::PackWhole(const std::vector<std::string>& sources, const std::st
     const std::string temporary = archive + zip::kTemporarySuffix;
     files.deleteFile(temporary);
     PackFiles(sources, temporary, 0);
-    if (!files.exists(temporary) || files.replaceFile(temporary, archive) != platform::kErrorSuccess) {
+    if (!files.exists(temporary) ||
+        files.replaceFile(temporary, archive) != platform::kErrorSuccess) {
         files.deleteFile(temporary);
         Fail(archive, "Cannot copy " + temporary + " to " + archive);
     }
@@ -309,7 +326,8 @@ void Packaging::CopyOne(const std::string& source, const std::string& destinatio
     ++m_run.fileCount;
 }
 
-void Packaging::ExtractOne(const std::string& source, const std::string& destination, bool recreate) {
+void Packaging::ExtractOne(const std::string& source, const std::string& destination,
+                           bool recreate) {
     m_ui.SetProgressStatus("Unzipping " + NamePart(source));
     m_engine.SetZipName(source);
     m_engine.DoAll = true;
@@ -373,7 +391,8 @@ void Packaging::AttrCopy(const std::string& source, const std::string& destinati
                 restored &= ~static_cast<std::uint32_t>(platform::kAttrArchive);
             files.setAttributes(source, restored == 0 ? platform::kAttrNormal : restored);
             if (files.exists(destination) && !files.isDirectory(destination))
-                files.setAttributes(destination, remembered == 0 ? platform::kAttrNormal : remembered);
+                files.setAttributes(destination,
+                                    remembered == 0 ? platform::kAttrNormal : remembered);
         }
     } restore{files, source, destination, remembered};
     ProcessFile(source, destination, flag, mode, step);
@@ -479,7 +498,8 @@ void Packaging::ZipDir(const std::string& archive, int step, bool pack, const st
     m_sharesOfWrite = static_cast<int>(sources.size());
     try {
         if (!sources.empty()) {
-            m_ui.SetProgressStatus("Producing " + NamePart(archive) + ProfileSuffix(sources.front()));
+            m_ui.SetProgressStatus("Producing " + NamePart(archive) +
+                                   ProfileSuffix(sources.front()));
             ProduceArchive(archive, list, true);
         }
     } catch (const std::exception& error) {
@@ -499,7 +519,8 @@ std::string Packaging::TargetRoot() const {
     return m_options.setDirectory.size() >= 3 ? m_options.setDirectory.substr(0, 3) : "";
 }
 
-std::string Packaging::CopyPathFor(const std::string& baseDirectory, const std::string& source) const {
+std::string Packaging::CopyPathFor(const std::string& baseDirectory,
+                                   const std::string& source) const {
     std::string folder = FolderPart(source);
     if (m_options.replace) {
         // "C:\WINNT\" becomes "WINNT\": a replaced set keeps one tree however often it is written.
@@ -624,7 +645,8 @@ void Packaging::CopyTreeFile(const std::string& baseDirectory, const std::string
     if (m_options.resetArchiveBit && m_run.fileCount > before) {
         const std::uint32_t attributes = files.getAttributes(source);
         if (attributes != platform::kInvalidAttributes) {
-            const std::uint32_t cleared = attributes & ~static_cast<std::uint32_t>(platform::kAttrArchive);
+            const std::uint32_t cleared =
+                attributes & ~static_cast<std::uint32_t>(platform::kAttrArchive);
             files.setAttributes(source, cleared == 0 ? platform::kAttrNormal : cleared);
         }
     }
@@ -690,8 +712,10 @@ void Packaging::GetNextDisk(int nextDisk, std::string& fileName) {
                           : nextDisk == 2 ? "2nd"
                           : nextDisk == 3 ? "3rd"
                                           : std::to_string(nextDisk) + "th";
-    const auto type = name.size() >= 3 ? files.driveType(name.substr(0, 3)) : platform::DriveType::Unknown;
-    const bool removable = type == platform::DriveType::Removable || type == platform::DriveType::CdRom;
+    const auto type =
+        name.size() >= 3 ? files.driveType(name.substr(0, 3)) : platform::DriveType::Unknown;
+    const bool removable =
+        type == platform::DriveType::Removable || type == platform::DriveType::CdRom;
     if (!files.exists(name) || removable) {
         if (!m_ui.AskOkCancel(m_paths.title,
                               "Please insert the " + ordinal + " with " + name + " on it.",

@@ -27,7 +27,7 @@ enum class BackupType;
 // A failure that ends the current run after its finishing steps; what() is the message the
 // default error display shows.
 class RunEnded : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -42,34 +42,34 @@ std::string PackedName(const std::string& fileName);
 
 // Where the program finds things, and the texts that differ by edition.
 struct PackagingPaths {
-    std::string windowsDirectory;      // with trailing backslash
+    std::string windowsDirectory;  // with trailing backslash
     std::string systemDirectory;
     std::string userDirectory;
     std::string programDirectory;
     std::string windowsBootDirectory;  // holds wininit.ini
     std::string temp;
-    std::string title;                 // "Brellix 2000" or "Brellix NT"
+    std::string title;  // "Brellix 2000" or "Brellix NT"
     bool ntEdition = false;
 };
 
 // The settings of one run that every archive follows.
 struct PackagingOptions {
-    int level = 2;                     // engine level; 0 plain copies
+    int level = 2;  // engine level; 0 plain copies
     std::string password;
     bool verify = false;
-    bool blocks = false;               // "Save Large Files in Blocks of:" ticked and enabled
+    bool blocks = false;  // "Save Large Files in Blocks of:" ticked and enabled
     std::uint32_t blockSize = 0;
-    bool removableTarget = false;      // the target is a removable disk or a CD
+    bool removableTarget = false;  // the target is a removable disk or a CD
     bool treatAsFixed = false;
-    bool deleteFiles = false;          // wipe each new disk before writing to it
-    bool replace = false;              // type "Replace": copies drop the drive from their path
+    bool deleteFiles = false;  // wipe each new disk before writing to it
+    bool replace = false;      // type "Replace": copies drop the drive from their path
     bool resetArchiveBit = false;
     bool skipByArchiveBit = false;
-    std::string setDirectory;          // "\" while none is known
+    std::string setDirectory;  // "\" while none is known
 };
 
 class Packaging {
-public:
+  public:
     Packaging(platform::Platform& platform, core::Ui& ui, core::RunState& run,
               zip::ZipEngine& engine, PackagingPaths paths);
 
@@ -125,13 +125,14 @@ public:
     void GetNextDisk(int nextDisk, std::string& fileName);
     void InCompleteZip(zip::TIncompleteZipMode& mode);
 
-private:
+  private:
     void Fail(const std::string& listed, const std::string& message);
     void PrepareMultiPart(const std::string& archive);
     void CopyOne(const std::string& source, const std::string& destination, FileMode mode);
     void ExtractOne(const std::string& source, const std::string& destination, bool recreate);
     void CopyTree(const std::string& baseDirectory, const std::string& folder,
-                  const std::string& mask, bool recursive, const std::vector<std::string>& excludes);
+                  const std::string& mask, bool recursive,
+                  const std::vector<std::string>& excludes);
     bool Excluded(const std::string& folder, const std::string& fullPath,
                   const std::vector<std::string>& excludes) const;
     void CopyTreeFile(const std::string& baseDirectory, const std::string& source,
@@ -141,7 +142,8 @@ private:
     std::string CopyPathFor(const std::string& baseDirectory, const std::string& source) const;
     static std::string ProfileSuffix(const std::string& path);
     std::string TargetRoot() const;
-    std::vector<std::string> ProfileSources(const std::string& folder, const std::string& valueName);
+    std::vector<std::string> ProfileSources(const std::string& folder,
+                                            const std::string& valueName);
     std::string ShellFolder(platform::HKey root, const std::string& key, const std::string& value);
 
     platform::Platform& m_platform;

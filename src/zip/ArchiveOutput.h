@@ -15,7 +15,7 @@
 namespace brx::zip {
 
 class ArchiveOutput {
-public:
+  public:
     struct Part {
         std::string name;
         std::uint64_t room = std::numeric_limits<std::uint64_t>::max();
@@ -48,7 +48,7 @@ public:
     const std::string& partName() const { return m_part.name; }
     bool isOpen() const { return static_cast<bool>(m_file); }
 
-private:
+  private:
     void append(const void* data, std::size_t size);
     void flush();
     void nextPart();

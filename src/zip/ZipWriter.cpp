@@ -1,6 +1,8 @@
 // Writing an archive: expanding the list of files, compressing and encrypting each one, keeping
 // the entries of an archive being updated, and the central directory with its end record, in one
 // file, in block files or over spanned disks.
+#include <zlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -9,8 +11,6 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include <zlib.h>
 
 #include "zip/ArchiveOutput.h"
 #include "zip/Mask.h"
@@ -36,57 +36,54 @@ struct SourceItem {
 
 // Where compressed bytes go: straight into the archive, or into a temporary file first.
 class DataSink {
-public:
+  public:
     virtual ~DataSink() = default;
     virtual void write(const unsigned char* data, std::size_t size) = 0;
 };
 
 class ArchiveSink : public DataSink {
-public:
+  public:
     explicit ArchiveSink(ArchiveOutput& output) : m_output(output) {}
-    void write(const unsigned char* data, std::size_t size) override { m_output.writeData(data, size); }
+    void write(const unsigned char* data, std::size_t size) override {
+        m_output.writeData(data, size);
+    }
 
-private:
+  private:
     ArchiveOutput& m_output;
 };
 
 class FileSink : public DataSink {
-public:
+  public:
     explicit FileSink(platform::File& file) : m_file(file) {}
-    void write(const unsigned char* data, std::size_t size) override
-    {
-        if (!m_file.write(data, size))
-            Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+    void write(const unsigned char* data, std::size_t size) override {
+        if (!m_file.write(data, size)) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
     }
 
-private:
+  private:
     platform::File& m_file;
 };
 
 // Deletes a file on every path out of a scope unless told to keep it.
 class FileRemover {
-public:
-    FileRemover(platform::Files& files, std::string path) : m_files(files), m_path(std::move(path)) {}
-    ~FileRemover()
-    {
-        if (!m_path.empty())
-            m_files.deleteFile(m_path);
+  public:
+    FileRemover(platform::Files& files, std::string path)
+        : m_files(files), m_path(std::move(path)) {}
+    ~FileRemover() {
+        if (!m_path.empty()) m_files.deleteFile(m_path);
     }
     FileRemover(const FileRemover&) = delete;
     FileRemover& operator=(const FileRemover&) = delete;
     void keep() { m_path.clear(); }
 
-private:
+  private:
     platform::Files& m_files;
     std::string m_path;
 };
 
-std::string CollapseSeparators(const std::string& path)
-{
+std::string CollapseSeparators(const std::string& path) {
     std::string out;
     for (std::size_t i = 0; i < path.size(); ++i) {
-        if (i > 1 && path[i] == '\\' && out.back() == '\\')
-            continue;
+        if (i > 1 && path[i] == '\\' && out.back() == '\\') continue;
         out.push_back(path[i]);
     }
     return out;
@@ -95,25 +92,20 @@ std::string CollapseSeparators(const std::string& path)
 }  // namespace
 
 class ZipWriteJob : public ZipJob {
-public:
+  public:
     explicit ZipWriteJob(ZipEngine& engine)
-        : ZipJob(engine), m_in(kStreamBufferSize), m_out(kStreamBufferSize), m_random(seedNow())
-    {
-    }
+        : ZipJob(engine), m_in(kStreamBufferSize), m_out(kStreamBufferSize), m_random(seedNow()) {}
 
-    int run()
-    {
+    int run() {
         m_engine.m_skipped.clear();
-        if (Trimmed(m_engine.m_zipName).empty())
-            return 0;
+        if (Trimmed(m_engine.m_zipName).empty()) return 0;
         std::uint64_t total = expandFilesList();
         m_mode = m_engine.MultiZipInfo.MultiMode;
         if (m_mode != mmNone)
             total *= 2;  // every byte passes through a temporary file and then into the archive
         setProgressTotal(total);
         const bool update = findExisting();
-        if (update)
-            loadExisting();
+        if (update) loadExisting();
         computeReserve();
 
         ArchiveOutput output(
@@ -131,8 +123,7 @@ public:
             output.abandon();
             m_old.close();
             files().deleteFile(current);
-            for (const std::string& pending : m_pendingTemporary)
-                files().deleteFile(pending);
+            for (const std::string& pending : m_pendingTemporary) files().deleteFile(pending);
             throw;
         }
         m_pendingTemporary.push_back(output.partName());
@@ -141,29 +132,26 @@ public:
         return m_added;
     }
 
-private:
+  private:
     // The ten random bytes of each encryption header must differ between files and runs.
-    static std::seed_seq::result_type seedNow()
-    {
+    static std::seed_seq::result_type seedNow() {
         std::random_device device;
-        return device() ^ static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        return device() ^ static_cast<std::uint32_t>(
+                              std::chrono::steady_clock::now().time_since_epoch().count());
     }
 
     // --- the list of files --------------------------------------------------------------------
 
-    bool excluded(const std::string& path) const
-    {
+    bool excluded(const std::string& path) const {
         return std::any_of(m_engine.ExcludeList.begin(), m_engine.ExcludeList.end(),
                            [&](const std::string& mask) { return MatchListMask(mask, path); });
     }
 
-    bool archiveBitTestFails(std::uint32_t attributes) const
-    {
+    bool archiveBitTestFails(std::uint32_t attributes) const {
         return m_engine.SkipIfArchiveBitNotSet && (attributes & platform::kAttrArchive) == 0;
     }
 
-    std::uint64_t expandFilesList()
-    {
+    std::uint64_t expandFilesList() {
         std::uint64_t total = 0;
         std::vector<std::string> masks;
         for (const std::string& entry : m_engine.FilesList) {
@@ -173,8 +161,8 @@ private:
                 masks.push_back(entry);
             } else {
                 const auto info = files().stat(entry);
-                if (!info || info->isDirectory() || excluded(entry) || archiveBitTestFails(info->attributes)
-                    || EqualNoCase(entry, m_engine.m_zipName))
+                if (!info || info->isDirectory() || excluded(entry) ||
+                    archiveBitTestFails(info->attributes) || EqualNoCase(entry, m_engine.m_zipName))
                     continue;
                 total += info->size;
                 m_items.push_back({entry, false, std::move(info), identityOf(entry)});
@@ -196,22 +184,23 @@ private:
         return total;
     }
 
-    std::uint64_t searchFolder(const std::string& folder, const std::string& nameMask, bool recurse)
-    {
+    std::uint64_t searchFolder(const std::string& folder, const std::string& nameMask,
+                               bool recurse) {
         std::uint64_t total = 0;
         const std::string storedFolder = identityOf(folder);
         for (const auto& info : files().find(folder + "*")) {
             const std::string path = folder + info.name;
             if (info.isDirectory()) {
-                if (recurse)
-                    total += searchFolder(path + "\\", nameMask, recurse);
+                if (recurse) total += searchFolder(path + "\\", nameMask, recurse);
                 continue;
             }
             // A name without extension matches as if it ended in ".", so "*.*" takes every file.
-            const std::string name = info.name.find('.') == std::string::npos ? info.name + "." : info.name;
-            if (!MatchWildcard(nameMask, name) || excluded(path) || EqualNoCase(path, m_engine.m_zipName)
-                || EqualNoCase(path, TemporaryName(m_engine.m_zipName))
-                || archiveBitTestFails(info.attributes))
+            const std::string name =
+                info.name.find('.') == std::string::npos ? info.name + "." : info.name;
+            if (!MatchWildcard(nameMask, name) || excluded(path) ||
+                EqualNoCase(path, m_engine.m_zipName) ||
+                EqualNoCase(path, TemporaryName(m_engine.m_zipName)) ||
+                archiveBitTestFails(info.attributes))
                 continue;
             m_items.push_back({path, false, info, storedFolder + info.name});
             total += info.size;
@@ -223,25 +212,20 @@ private:
 
     // The path as the drive spells it (a folder keeps its trailing "\\"); the path itself when
     // the drive cannot say.
-    std::string identityOf(const std::string& path)
-    {
+    std::string identityOf(const std::string& path) {
         const bool folder = !path.empty() && path.back() == '\\';
         const std::string bare = folder ? path.substr(0, path.size() - 1) : path;
         const auto stored = files().longPathName(bare);
         std::string identity = stored ? *stored : bare;
-        if (folder && (identity.empty() || identity.back() != '\\'))
-            identity += '\\';
+        if (folder && (identity.empty() || identity.back() != '\\')) identity += '\\';
         return identity;
     }
 
-    std::string storedWindowsName(const SourceItem& item) const
-    {
+    std::string storedWindowsName(const SourceItem& item) const {
         std::string name = CollapseSeparators(item.path);
-        if (!m_engine.StorePaths)
-            return item.folder ? std::string() : NameOf(name);
+        if (!m_engine.StorePaths) return item.folder ? std::string() : NameOf(name);
         if (!m_engine.StoreVolumes) {
-            if (name.size() >= 2 && name[1] == ':')
-                name.erase(0, 2);
+            if (name.size() >= 2 && name[1] == ':') name.erase(0, 2);
             name.erase(0, name.find_first_not_of('\\'));
         }
         return name;
@@ -254,24 +238,20 @@ private:
     // The archive this write takes its entries over from: the file itself, or for a block
     // archive its numbered blocks side by side. A spanned archive lies on diskettes that are
     // gone by now; a spanned write always starts afresh.
-    bool findExisting()
-    {
+    bool findExisting() {
         const std::string& zipName = m_engine.m_zipName;
-        if (m_mode == mmSpan)
-            return false;
+        if (m_mode == mmSpan) return false;
         if (files().exists(zipName)) {
             m_oldParts = {zipName};
             return true;
         }
-        if (m_mode != mmBlocks)
-            return false;
+        if (m_mode != mmBlocks) return false;
         for (int number = 1; files().exists(BlockName(zipName, number)); ++number)
             m_oldParts.push_back(BlockName(zipName, number));
         return !m_oldParts.empty();
     }
 
-    void loadExisting()
-    {
+    void loadExisting() {
         const std::string name = m_engine.m_zipName;
         // Blocks lie side by side: the reader finds them by number, nobody is asked for a disk.
         auto handler = std::move(m_engine.OnGetNextDisk);
@@ -280,8 +260,7 @@ private:
             ZipEngine& engine;
             std::function<void(ZipEngine&, int, std::string&)>& handler;
             const std::string& name;
-            ~Restore()
-            {
+            ~Restore() {
                 engine.OnGetNextDisk = std::move(handler);
                 engine.m_zipName = name;
             }
@@ -300,44 +279,39 @@ private:
 
     // --- parts --------------------------------------------------------------------------------
 
-    void computeReserve()
-    {
-        if (!m_engine.MultiZipInfo.SaveZipInfoOnFirstDisk || m_mode == mmNone)
-            return;
+    void computeReserve() {
+        if (!m_engine.MultiZipInfo.SaveZipInfoOnFirstDisk || m_mode == mmNone) return;
         const std::uint64_t perFile = m_engine.StorePaths ? 83 : 58;
-        m_reserve = m_engine.MultiZipInfo.SaveOnFirstDisk + format::kEndRecordSize + m_comment.size() + 2048
-            + m_items.size() * perFile;
+        m_reserve = m_engine.MultiZipInfo.SaveOnFirstDisk + format::kEndRecordSize +
+                    m_comment.size() + 2048 + m_items.size() * perFile;
         m_engine.MultiZipInfo.SaveOnFirstDisk = m_reserve;
     }
 
-    std::uint64_t freeSpaceOf(const std::string& path)
-    {
+    std::uint64_t freeSpaceOf(const std::string& path) {
         const auto space = files().diskFreeSpace(DriveRootOf(path));
         return space ? space->freeBytes : 0;
     }
 
-    ArchiveOutput::Part firstPart()
-    {
+    ArchiveOutput::Part firstPart() {
         const std::string& zipName = m_engine.m_zipName;
         switch (m_mode) {
-        case mmBlocks:
-            m_currentFinalName = BlockName(zipName, 1);
-            return {TemporaryName(m_currentFinalName), m_engine.MultiZipInfo.FirstBlockSize};
-        case mmSpan: {
-            m_currentFinalName = zipName;
-            files().deleteFile(zipName);
-            const std::uint64_t free = freeSpaceOf(zipName);
-            return {TemporaryName(zipName), free > m_reserve ? free - m_reserve : 0};
-        }
-        case mmNone:
-            break;
+            case mmBlocks:
+                m_currentFinalName = BlockName(zipName, 1);
+                return {TemporaryName(m_currentFinalName), m_engine.MultiZipInfo.FirstBlockSize};
+            case mmSpan: {
+                m_currentFinalName = zipName;
+                files().deleteFile(zipName);
+                const std::uint64_t free = freeSpaceOf(zipName);
+                return {TemporaryName(zipName), free > m_reserve ? free - m_reserve : 0};
+            }
+            case mmNone:
+                break;
         }
         m_currentFinalName = zipName;
         return {TemporaryName(zipName)};
     }
 
-    ArchiveOutput::Part nextPart(int number)
-    {
+    ArchiveOutput::Part nextPart(int number) {
         if (m_mode == mmBlocks) {
             m_currentFinalName = BlockName(m_engine.m_zipName, number);
             return {TemporaryName(m_currentFinalName), m_engine.MultiZipInfo.BlockSize};
@@ -351,8 +325,7 @@ private:
     // A finished diskette gets its real name before it is taken out. Blocks keep their
     // temporary names until the whole archive is written: an archive being updated is still
     // read from the old blocks of the same names.
-    void partDone(const ArchiveOutput::Part& part, int)
-    {
+    void partDone(const ArchiveOutput::Part& part, int) {
         if (m_mode == mmSpan) {
             giveFinalName(part.name, m_currentFinalName);
             return;
@@ -361,19 +334,17 @@ private:
         m_finalNames.push_back(m_currentFinalName);
     }
 
-    void giveFinalName(const std::string& temporary, const std::string& finalName)
-    {
-        if (files().replaceFile(temporary, finalName) == platform::kErrorSuccess)
-            return;
+    void giveFinalName(const std::string& temporary, const std::string& finalName) {
+        if (files().replaceFile(temporary, finalName) == platform::kErrorSuccess) return;
         if (m_engine.OnMessage)
-            m_engine.OnMessage(kCaptionError, "Could not copy from " + temporary + " -> " + finalName);
+            m_engine.OnMessage(kCaptionError,
+                               "Could not copy from " + temporary + " -> " + finalName);
         Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
     }
 
     // --- entries ------------------------------------------------------------------------------
 
-    void writeEntries(ArchiveOutput& output, bool update)
-    {
+    void writeEntries(ArchiveOutput& output, bool update) {
         // Names are matched with case first: on a drive that keeps case, xt_mark.h and
         // xt_MARK.h are two files and both stay. A name that only matches without regard to
         // case is the same file when it is the one candidate.
@@ -389,8 +360,8 @@ private:
             if (const auto exact = itemByName.find(oldName); exact != itemByName.end())
                 return exact->second;
             const auto similar = itemsByKey.find(key(oldName));
-            if (similar != itemsByKey.end() && similar->second.size() == 1
-                && !m_oldNames.count(storedWindowsName(m_items[similar->second.front()])))
+            if (similar != itemsByKey.end() && similar->second.size() == 1 &&
+                !m_oldNames.count(storedWindowsName(m_items[similar->second.front()])))
                 return similar->second.front();
             return std::nullopt;
         };
@@ -402,48 +373,44 @@ private:
                 const auto match = matchOf(oldName);
                 if (match && !consumed[*match]) {
                     consumed[*match] = true;
-                    if (replaceWithNewer(output, old, m_items[*match]))
-                        continue;
+                    if (replaceWithNewer(output, old, m_items[*match])) continue;
                 }
-                if (m_seenNames.insert(oldName).second)
-                    copyOldEntry(output, old);
+                if (m_seenNames.insert(oldName).second) copyOldEntry(output, old);
             }
             m_old.close();
         }
         for (std::size_t i = 0; i < m_items.size(); ++i) {
-            if (!consumed[i])
-                addItem(output, m_items[i]);
+            if (!consumed[i]) addItem(output, m_items[i]);
         }
     }
 
     // True when the file took the old entry's place; false keeps the old entry.
-    bool replaceWithNewer(ArchiveOutput& output, const TZipHeaderInfo& old, const SourceItem& item)
-    {
-        const auto info = item.info ? item.info : files().stat(item.folder ? item.path.substr(0, item.path.size() - 1) : item.path);
-        if (!info || old.DateTime >= dosTimeOf(info->modified))
-            return false;
+    bool replaceWithNewer(ArchiveOutput& output, const TZipHeaderInfo& old,
+                          const SourceItem& item) {
+        const auto info =
+            item.info
+                ? item.info
+                : files().stat(item.folder ? item.path.substr(0, item.path.size() - 1) : item.path);
+        if (!info || old.DateTime >= dosTimeOf(info->modified)) return false;
         return addItem(output, item);
     }
 
     // --- reading the old archive, across its blocks -------------------------------------------
 
-    void openOldPart(int part)
-    {
-        if (m_old && part == m_oldPart)
-            return;
+    void openOldPart(int part) {
+        if (m_old && part == m_oldPart) return;
         m_old.close();
         if (part < 0 || part >= static_cast<int>(m_oldParts.size()))
             Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
-        auto opened = files().open(m_oldParts[static_cast<std::size_t>(part)], platform::OpenMode::Read);
-        if (!opened.file)
-            Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+        auto opened =
+            files().open(m_oldParts[static_cast<std::size_t>(part)], platform::OpenMode::Read);
+        if (!opened.file) Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
         m_old = std::move(opened.file);
         m_oldPart = part;
     }
 
     // Reads exactly `size` bytes; entry data of a block archive goes on in the next block.
-    void readOld(void* buffer, std::size_t size)
-    {
+    void readOld(void* buffer, std::size_t size) {
         auto* out = static_cast<unsigned char*>(buffer);
         while (size > 0) {
             const std::size_t got = m_old.read(out, size);
@@ -458,10 +425,10 @@ private:
         }
     }
 
-    void copyOldBytes(ArchiveOutput& output, std::uint64_t length)
-    {
+    void copyOldBytes(ArchiveOutput& output, std::uint64_t length) {
         while (length > 0) {
-            const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(length, m_in.size()));
+            const std::size_t chunk =
+                static_cast<std::size_t>(std::min<std::uint64_t>(length, m_in.size()));
             readOld(m_in.data(), chunk);
             output.writeData(m_in.data(), chunk);
             length -= chunk;
@@ -469,18 +436,16 @@ private:
         }
     }
 
-    void copyOldEntry(ArchiveOutput& output, const TZipHeaderInfo& old)
-    {
+    void copyOldEntry(ArchiveOutput& output, const TZipHeaderInfo& old) {
         unsigned char fixed[format::kLocalHeaderSize];
         openOldPart(old.DiskNumberStart);
-        if (!m_old.seek(old.RelativeOffset))
-            Fail(ZipErrorKind::EFatalUnzipError, kMsgPrematureEnd);
+        if (!m_old.seek(old.RelativeOffset)) Fail(ZipErrorKind::EFatalUnzipError, kMsgPrematureEnd);
         readOld(fixed, sizeof fixed);
         const auto local = format::parseLocalHeader(fixed);
-        if (!local)
-            Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+        if (!local) Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
         std::string header(reinterpret_cast<const char*>(fixed), sizeof fixed);
-        std::string tail(static_cast<std::size_t>(local->FileNameLength) + local->ExtraFieldLength, '\0');
+        std::string tail(static_cast<std::size_t>(local->FileNameLength) + local->ExtraFieldLength,
+                         '\0');
         readOld(tail.data(), tail.size());
         header += tail;
         output.fitRecord(header.size(), true);
@@ -503,15 +468,16 @@ private:
     // A file reached twice (two list entries, or the same name spelt in another case on a
     // drive that ignores case) is stored once; two files whose names differ only in case are
     // two entries.
-    bool addItem(ArchiveOutput& output, const SourceItem& item)
-    {
+    bool addItem(ArchiveOutput& output, const SourceItem& item) {
         const std::string windowsName = storedWindowsName(item);
-        if (windowsName.empty() || m_seenNames.count(windowsName) || !m_seenFiles.insert(item.identity).second)
+        if (windowsName.empty() || m_seenNames.count(windowsName) ||
+            !m_seenFiles.insert(item.identity).second)
             return false;
         m_seenNames.insert(windowsName);
         TZipHeaderInfo entry;
         EncodeStoredName(entry, windowsName);
-        const bool added = item.folder ? addFolder(output, item, entry) : addFile(output, item, entry);
+        const bool added =
+            item.folder ? addFolder(output, item, entry) : addFile(output, item, entry);
         if (!added) {
             m_seenNames.erase(windowsName);
             m_seenFiles.erase(item.identity);
@@ -519,8 +485,7 @@ private:
         return added;
     }
 
-    bool addFolder(ArchiveOutput& output, const SourceItem& item, TZipHeaderInfo& entry)
-    {
+    bool addFolder(ArchiveOutput& output, const SourceItem& item, TZipHeaderInfo& entry) {
         const auto info = files().stat(item.path.substr(0, item.path.size() - 1));
         entry.DateTime = info ? dosTimeOf(info->modified) : format::toDosDateTime(system().now());
         entry.ExternalAttributes = info ? info->attributes : platform::kAttrDirectory;
@@ -534,32 +499,32 @@ private:
         return true;
     }
 
-    bool addFile(ArchiveOutput& output, const SourceItem& item, TZipHeaderInfo& entry)
-    {
+    bool addFile(ArchiveOutput& output, const SourceItem& item, TZipHeaderInfo& entry) {
         const auto info = item.info ? item.info : files().stat(item.path);
-        if (!info || info->isDirectory())
-            return false;
+        if (!info || info->isDirectory()) return false;
         if (info->size > 0xFFFFFFFFull) {
-            m_engine.m_skipped.push_back(item.path + ": larger than 4 GB, cannot be stored in a ZIP archive");
+            m_engine.m_skipped.push_back(item.path +
+                                         ": larger than 4 GB, cannot be stored in a ZIP archive");
             return false;
         }
         auto opened = files().open(item.path, platform::OpenMode::Read);
-        if (!opened.file)
-            return false;
+        if (!opened.file) return false;
         platform::File& source = opened.file;
         entry.DateTime = dosTimeOf(info->modified);
         entry.ExternalAttributes = info->attributes;
-        entry.CompressionMethod = m_engine.PackLevel <= 0 ? format::kMethodStored : format::kMethodDeflated;
+        entry.CompressionMethod =
+            m_engine.PackLevel <= 0 ? format::kMethodStored : format::kMethodDeflated;
         std::uint32_t checkCrc = 0;
         if (!m_engine.Password.empty()) {
             entry.Flags |= format::kFlagEncrypted;
-            if (!crcOf(source, checkCrc))
-                return false;
+            if (!crcOf(source, checkCrc)) return false;
         }
-        const bool stored = m_mode == mmNone ? addDirectly(output, source, checkCrc, entry)
-                                             : addThroughTemporaryFile(output, source, checkCrc, entry);
+        const bool stored = m_mode == mmNone
+                                ? addDirectly(output, source, checkCrc, entry)
+                                : addThroughTemporaryFile(output, source, checkCrc, entry);
         if (!stored) {
-            m_engine.m_skipped.push_back(item.path + ": changed while it was being stored, left out");
+            m_engine.m_skipped.push_back(item.path +
+                                         ": changed while it was being stored, left out");
             return false;
         }
         source.close();
@@ -574,8 +539,8 @@ private:
     }
 
     // In one file the local header goes first and gets its final values once the data is written.
-    bool addDirectly(ArchiveOutput& output, platform::File& source, std::uint32_t checkCrc, TZipHeaderInfo& entry)
-    {
+    bool addDirectly(ArchiveOutput& output, platform::File& source, std::uint32_t checkCrc,
+                     TZipHeaderInfo& entry) {
         output.fitRecord(format::kLocalHeaderSize + entry.StoredName.size(), true);
         entry.DiskNumberStart = static_cast<std::uint16_t>(output.partIndex());
         entry.RelativeOffset = static_cast<std::uint32_t>(output.offset());
@@ -592,41 +557,36 @@ private:
 
     // In a multi-part archive the local header must carry its final sizes before the data, and
     // the header cannot be rewritten once its part is closed: the data goes to a temporary file.
-    bool addThroughTemporaryFile(ArchiveOutput& output, platform::File& source, std::uint32_t checkCrc,
-                                 TZipHeaderInfo& entry)
-    {
+    bool addThroughTemporaryFile(ArchiveOutput& output, platform::File& source,
+                                 std::uint32_t checkCrc, TZipHeaderInfo& entry) {
         std::string folder = m_engine.TempPath;
-        if (folder.empty() || !files().isDirectory(folder.back() == '\\' ? folder.substr(0, folder.size() - 1) : folder))
+        if (folder.empty() ||
+            !files().isDirectory(folder.back() == '\\' ? folder.substr(0, folder.size() - 1)
+                                                       : folder))
             folder = system().tempPath();
         const std::string tempName = system().tempFileName(folder, "brx");
-        if (tempName.empty())
-            Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+        if (tempName.empty()) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
         FileRemover removeTemp(files(), tempName);
         {
             auto temp = files().open(tempName, platform::OpenMode::Write);
-            if (!temp.file)
-                Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+            if (!temp.file) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
             FileSink sink(temp.file);
             const bool steady = compressSteady(source, sink, checkCrc, entry, [&] {
                 if (!temp.file.seek(0) || !temp.file.truncate(0))
                     Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
             });
-            if (!steady)
-                return false;
-            if (!temp.file.flush())
-                Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+            if (!steady) return false;
+            if (!temp.file.flush()) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
         }
         output.fitRecord(format::kLocalHeaderSize + entry.StoredName.size(), true);
         entry.DiskNumberStart = static_cast<std::uint16_t>(output.partIndex());
         entry.RelativeOffset = static_cast<std::uint32_t>(output.offset());
         output.writeRecord(format::localHeaderBytes(entry));
         auto temp = files().open(tempName, platform::OpenMode::Read);
-        if (!temp.file)
-            Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+        if (!temp.file) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
         for (;;) {
             const std::size_t got = temp.file.read(m_in.data(), m_in.size());
-            if (got == 0)
-                break;
+            if (got == 0) break;
             output.writeData(m_in.data(), got);
             advance(got);
         }
@@ -637,31 +597,25 @@ private:
     // the file. A file that changes before the second pass would get a check byte that fits no
     // data, and every reader would refuse the password: such a file is read again, and left out
     // when it never holds still.
-    bool compressSteady(platform::File& source, DataSink& sink, std::uint32_t checkCrc, TZipHeaderInfo& entry,
-                        const std::function<void()>& restart)
-    {
+    bool compressSteady(platform::File& source, DataSink& sink, std::uint32_t checkCrc,
+                        TZipHeaderInfo& entry, const std::function<void()>& restart) {
         constexpr int kAttempts = 3;
         for (int attempt = 1;; ++attempt) {
             std::optional<PkCrypt> crypt;
-            if (entry.encrypted())
-                crypt.emplace(m_engine.Password);
+            if (entry.encrypted()) crypt.emplace(m_engine.Password);
             compress(source, sink, crypt ? &*crypt : nullptr, checkCrc, entry);
-            if (!entry.encrypted() || entry.CRC32 == checkCrc)
-                return true;
-            if (attempt == kAttempts || !source.seek(0))
-                return false;
+            if (!entry.encrypted() || entry.CRC32 == checkCrc) return true;
+            if (attempt == kAttempts || !source.seek(0)) return false;
             checkCrc = entry.CRC32;
             restart();
         }
     }
 
-    bool crcOf(platform::File& source, std::uint32_t& crc)
-    {
+    bool crcOf(platform::File& source, std::uint32_t& crc) {
         crc = 0;
         for (;;) {
             const std::size_t got = source.read(m_in.data(), m_in.size());
-            if (got == 0)
-                break;
+            if (got == 0) break;
             crc = static_cast<std::uint32_t>(crc32(crc, m_in.data(), static_cast<uInt>(got)));
         }
         return source.seek(0).has_value();
@@ -669,14 +623,12 @@ private:
 
     // Streams the source through deflate (or as stored) and the cipher into the sink, and fills
     // in the entry's CRC, sizes and text flag.
-    void compress(platform::File& source, DataSink& sink, PkCrypt* crypt, std::uint32_t checkCrc, TZipHeaderInfo& entry)
-    {
+    void compress(platform::File& source, DataSink& sink, PkCrypt* crypt, std::uint32_t checkCrc,
+                  TZipHeaderInfo& entry) {
         std::uint64_t written = 0;
         auto put = [&](unsigned char* data, std::size_t size) {
-            if (size == 0)
-                return;
-            if (crypt)
-                crypt->encrypt(data, size);
+            if (size == 0) return;
+            if (crypt) crypt->encrypt(data, size);
             sink.write(data, size);
             written += size;
         };
@@ -717,12 +669,10 @@ private:
                     put(m_out.data(), m_out.size() - z->avail_out);
                 } while (z->avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
             }
-            if (got == 0)
-                break;
+            if (got == 0) break;
             advance(got);
         }
-        if (read > 0xFFFFFFFFull)
-            Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+        if (read > 0xFFFFFFFFull) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
         entry.CRC32 = crc;
         entry.UncompressedSize = static_cast<std::uint32_t>(read);
         entry.CompressedSize = static_cast<std::uint32_t>(written);
@@ -731,8 +681,7 @@ private:
 
     // --- directory ----------------------------------------------------------------------------
 
-    void writeDirectory(ArchiveOutput& output)
-    {
+    void writeDirectory(ArchiveOutput& output) {
         TEndCentral end;
         end.Comment = m_comment;
         int entriesOnPart = 0;
@@ -746,8 +695,7 @@ private:
                 end.CentralDirectoryOffset = static_cast<std::uint32_t>(output.offset());
                 first = false;
             }
-            if (output.partIndex() != before)
-                entriesOnPart = 0;
+            if (output.partIndex() != before) entriesOnPart = 0;
             output.writeRecord(bytes);
             m_directory += bytes;
             ++entriesOnPart;
@@ -755,8 +703,7 @@ private:
         const std::size_t endSize = format::kEndRecordSize + m_comment.size();
         const int before = output.partIndex();
         output.fitRecord(endSize, false);
-        if (output.partIndex() != before)
-            entriesOnPart = 0;
+        if (output.partIndex() != before) entriesOnPart = 0;
         if (first) {
             end.CentralDirectoryDisk = static_cast<std::uint16_t>(output.partIndex());
             end.CentralDirectoryOffset = static_cast<std::uint32_t>(output.offset());
@@ -773,29 +720,24 @@ private:
 
     // --- the end ------------------------------------------------------------------------------
 
-    void finish(int parts)
-    {
+    void finish(int parts) {
         const std::string requested = m_engine.m_zipName;
         // A block archive that ended in its first block is a plain archive under its own name.
-        if (m_mode == mmBlocks && parts == 1)
-            m_finalNames.back() = requested;
+        if (m_mode == mmBlocks && parts == 1) m_finalNames.back() = requested;
         if (m_mode == mmBlocks && m_oldParts.size() > 1)
             files().deleteFile(ChangeExtension(m_oldParts.back(), "zfc"));
         commitParts();
         removeStaleParts();
-        if (m_mode != mmNone)
-            m_engine.m_zipName = m_finalNames.back();
+        if (m_mode != mmNone) m_engine.m_zipName = m_finalNames.back();
         if (m_mode != mmNone && parts > 1 && m_engine.MultiZipInfo.SaveZipInfoOnFirstDisk)
             writeConfigurationFile();
-        if (m_mode != mmNone)
-            raisePercent(100);
+        if (m_mode != mmNone) raisePercent(100);
         loadNewDirectory(parts);
     }
 
     // The new archive is complete under temporary names; only now does it take the place of
     // the old one, part by part, each by a rename.
-    void commitParts()
-    {
+    void commitParts() {
         for (std::size_t i = 0; i < m_pendingTemporary.size(); ++i) {
             try {
                 giveFinalName(m_pendingTemporary[i], m_finalNames[i]);
@@ -810,18 +752,16 @@ private:
 
     // Blocks of the old archive that the new one no longer has (it got shorter, or now fits in
     // one file) would read as part of it.
-    void removeStaleParts()
-    {
+    void removeStaleParts() {
         for (const std::string& old : m_oldParts) {
-            const bool kept = std::any_of(m_finalNames.begin(), m_finalNames.end(),
-                                          [&](const std::string& name) { return EqualNoCase(name, old); });
-            if (!kept)
-                files().deleteFile(old);
+            const bool kept =
+                std::any_of(m_finalNames.begin(), m_finalNames.end(),
+                            [&](const std::string& name) { return EqualNoCase(name, old); });
+            if (!kept) files().deleteFile(old);
         }
     }
 
-    void writeConfigurationFile()
-    {
+    void writeConfigurationFile() {
         std::string name = m_engine.m_zipName;
         if (m_mode == mmSpan) {
             name = requestPart(1, false, kMsgUserCanceledZip);
@@ -831,28 +771,24 @@ private:
         {
             auto opened = files().open(temporary, platform::OpenMode::Write);
             if (!opened.file) {
-                if (m_engine.OnMessage)
-                    m_engine.OnMessage(kCaptionError, kMsgCantCreateZfc);
-            } else if (!opened.file.write(m_directory.data(), m_directory.size()) || !opened.file.flush()) {
+                if (m_engine.OnMessage) m_engine.OnMessage(kCaptionError, kMsgCantCreateZfc);
+            } else if (!opened.file.write(m_directory.data(), m_directory.size()) ||
+                       !opened.file.flush()) {
                 opened.file.close();
                 files().deleteFile(temporary);
-                if (m_engine.OnMessage)
-                    m_engine.OnMessage(kCaptionError, kMsgCantSaveZfc);
+                if (m_engine.OnMessage) m_engine.OnMessage(kCaptionError, kMsgCantSaveZfc);
             } else {
                 opened.file.close();
                 if (files().replaceFile(temporary, zfc) != platform::kErrorSuccess) {
                     files().deleteFile(temporary);
-                    if (m_engine.OnMessage)
-                        m_engine.OnMessage(kCaptionError, kMsgCantSaveZfc);
+                    if (m_engine.OnMessage) m_engine.OnMessage(kCaptionError, kMsgCantSaveZfc);
                 }
             }
         }
-        if (m_mode == mmSpan)
-            requestPart(0, false, kMsgUserCanceledZip);
+        if (m_mode == mmSpan) requestPart(0, false, kMsgUserCanceledZip);
     }
 
-    void loadNewDirectory(int parts)
-    {
+    void loadNewDirectory(int parts) {
         m_engine.ForgetDirectory();
         m_engine.m_entries = std::move(m_newEntries);
         m_engine.m_endCentral = m_end;
@@ -888,8 +824,7 @@ private:
     std::mt19937 m_random;
 };
 
-int ZipEngine::WriteArchive()
-{
+int ZipEngine::WriteArchive() {
     // A cancel request left from an earlier operation must not stop this one.
     m_cancelRequested = false;
     struct EmptyList {

@@ -18,26 +18,25 @@ using zip::test::ZipFixture;
 namespace fs = std::filesystem;
 
 class FailedWrites : public ZipFixture {
-protected:
-    FailedWrites() : faulty(machine()), engine(faulty)
-    {
+  protected:
+    FailedWrites() : faulty(machine()), engine(faulty) {
         engine.UseProgramSettings();
         engine.MultiZipInfo.MultiMode = zip::mmNone;
     }
 
     // Every file below `relative`, with its content.
-    std::map<std::string, std::string> Snapshot(const std::string& relative)
-    {
+    std::map<std::string, std::string> Snapshot(const std::string& relative) {
         std::map<std::string, std::string> files;
         for (const auto& entry : fs::recursive_directory_iterator(host(relative)))
             if (entry.is_regular_file())
-                files[fs::relative(entry.path(), root()).string()] = get(fs::relative(entry.path(), root()).string());
+                files[fs::relative(entry.path(), root()).string()] =
+                    get(fs::relative(entry.path(), root()).string());
         return files;
     }
 
     // Writes with the healthy platform, to set the scene.
-    void Archive(const std::string& archive, std::vector<std::string> list, zip::TMultiMode mode = zip::mmNone)
-    {
+    void Archive(const std::string& archive, std::vector<std::string> list,
+                 zip::TMultiMode mode = zip::mmNone) {
         engine.MultiZipInfo.MultiMode = mode;
         engine.SetZipName(z(archive));
         engine.FilesList = std::move(list);
@@ -49,8 +48,7 @@ protected:
     zip::ZipEngine engine;
 };
 
-TEST_F(FailedWrites, LeaveNoPartialFileAndDestroyNothing)
-{
+TEST_F(FailedWrites, LeaveNoPartialFileAndDestroyNothing) {
     struct Case {
         const char* name;
         std::uint64_t budget;  // bytes the output folder takes before it fails
@@ -95,7 +93,8 @@ TEST_F(FailedWrites, LeaveNoPartialFileAndDestroyNothing)
              core::ScriptedUi ui;
              core::RunState run;
              Packaging packaging(faulty, ui, run, engine, {});
-             packaging.ProcessFile(z("src/random.bin"), z("out/random.bin"), false, FileMode::Copy, 0);
+             packaging.ProcessFile(z("src/random.bin"), z("out/random.bin"), false, FileMode::Copy,
+                                   0);
              EXPECT_EQ(run.warnings, std::vector<std::string>{z("src/random.bin")});
              return run.error && run.fileCount == 0;
          }},
