@@ -279,7 +279,13 @@ void Packaging::PackWhole(const std::vector<std::string>& sources, const std::st
     // place until then and gives no entries to the new one.
     const std::string temporary = archive + zip::kTemporarySuffix;
     files.deleteFile(temporary);
-    PackFiles(sources, temporary, 0);
+    m_ui.SetProgressStatus("Producing " + NamePart(archive));
+    try {
+        ProduceArchive(temporary, sources, false);
+    } catch (const std::exception& error) {
+        files.deleteFile(temporary);
+        Fail(archive, error.what());
+    }
     if (!files.exists(temporary) ||
         files.replaceFile(temporary, archive) != platform::kErrorSuccess) {
         files.deleteFile(temporary);

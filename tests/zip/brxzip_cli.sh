@@ -57,6 +57,11 @@ out=$("$brxzip" a case.zip cases)
 grep -q "^2 files added" <<<"$out" || fail "case: $out"
 [ "$(unzip -p case.zip '*/xt_MARK.h')" = upper ] || fail "case: upper-case file's content"
 
+# A path that names nothing is said and gives a non-zero status; the rest is still added.
+if out=$("$brxzip" a named.zip one.txt nothing.txt 2>&1); then fail "missing path accepted"; fi
+grep -q "nothing.txt: not found" <<<"$out" || fail "missing path not named: $out"
+[ "$("$brxzip" l named.zip | wc -l)" -eq 1 ] || fail "the found file is still added"
+
 # A finished write leaves no temporary file.
 leftover=$(find . -name '*~brx*')
 [ -z "$leftover" ] || fail "temporary files left: $leftover"
