@@ -301,6 +301,7 @@ class ZipWriteJob : public ZipJob {
             case mmSpan: {
                 m_currentFinalName = zipName;
                 files().deleteFile(zipName);
+                files().deleteFile(TemporaryName(zipName));
                 const std::uint64_t free = freeSpaceOf(zipName);
                 return {TemporaryName(zipName), free > m_reserve ? free - m_reserve : 0};
             }
@@ -319,6 +320,7 @@ class ZipWriteJob : public ZipJob {
         const std::string name = requestPart(number, false, kMsgUserCanceledZip);
         m_currentFinalName = name;
         files().deleteFile(name);
+        files().deleteFile(TemporaryName(name));
         return {TemporaryName(name), freeSpaceOf(name)};
     }
 
