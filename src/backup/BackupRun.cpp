@@ -97,6 +97,8 @@ public:
         if (archive != m_archive || m_pending.empty()) return;
         std::vector<std::string> files;
         files.swap(m_pending);
+        // The registry archive starts afresh, also when an earlier run left it in blocks.
+        m_packaging.RemoveArchive(archive);
         m_packaging.PackFiles(files, archive, 0);
         // An archive in blocks or over several disks cannot serve as the spare: the spare is
         // packed whole from the same files while they are still there.

@@ -5,6 +5,7 @@
 #include "backup/Deleting.h"
 #include "backup/Paths.h"
 #include "files/Mask.h"
+#include "zip/Paths.h"
 
 namespace brx::backup {
 
@@ -256,6 +257,19 @@ void Packaging::PackFiles(const std::vector<std::string>& sources, const std::st
     }
     AdvanceRun(step);
     m_ui.Pump();
+}
+
+void Packaging::RemoveArchive(const std::string& archive) {
+    auto& files = m_platform.files();
+    auto remove = [&](const std::string& name) {
+        files.setAttributes(name, platform::kAttrNormal);
+        files.deleteFile(name);
+    };
+    if (files.exists(archive)) remove(archive);
+    for (int number = 1; files.exists(zip::BlockName(archive, number)); ++number)
+        remove(zip::BlockName(archive, number));
+    const std::string directoryCopy = zip::ChangeExtension(archive, "zfc");
+    if (files.exists(directoryCopy)) remove(directoryCopy);
 }
 
 void Packaging::PackWhole(const std::vector<std::string>& sources, const std::string& archive) {

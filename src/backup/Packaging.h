@@ -95,6 +95,8 @@ class Packaging {
     // spare copy must be whole); an archive already there is replaced once the new one is
     // complete. Counts as one file.
     void PackWhole(const std::vector<std::string>& sources, const std::string& archive);
+    // Deletes an archive with its numbered blocks and its ".zfc" directory copy, if any.
+    void RemoveArchive(const std::string& archive);
     // The last archive produced ended in its first part: one file that can be copied as it is.
     bool LastArchiveWhole() const { return m_lastArchiveWhole; }
     // One user-profile folder (relative name `folder`, shell-folder value `valueName`) into
