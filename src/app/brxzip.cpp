@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "zip/Mask.h"
 #include "zip/ZipEngine.h"
 
 namespace brx::app {
@@ -87,17 +88,24 @@ private:
         }
         for (const auto& mask : options.excludes)
             m_engine.ExcludeList.push_back(maskPath(mask));
+        // A path that names nothing is said, not silently passed over.
+        bool missing = false;
         for (auto it = options.operands.begin() + 1; it != options.operands.end(); ++it) {
             const std::string path = windowsPath(*it);
+            if (!zip::IsMask(path) && !m_platform.files().exists(path)) {
+                m_err << *it << ": not found\n";
+                missing = true;
+            }
             if (m_platform.files().isDirectory(path))
                 m_engine.FilesList.push_back((options.recurse ? ">" : "|") + path + "\\*.*");
             else
                 m_engine.FilesList.push_back(path);
         }
         const int added = m_engine.WriteArchive();
+        const bool skipped = !m_engine.Skipped().empty();
         reportSkipped();
         m_out << added << " files added to " << m_engine.ZipName() << "\n";
-        return 0;
+        return missing || skipped ? 1 : 0;
     }
 
     std::string storedName(int index) const

@@ -80,21 +80,49 @@ private:
     Packaging& m_packaging;
 };
 
+// The hives of one archive are collected and packed in one write: a write per hive would copy
+// the archive again for each one, and a spanned archive cannot be reopened at all.
 class HiveArchiverAdapter : public registry::HiveArchiver {
 public:
-    explicit HiveArchiverAdapter(Packaging& packaging) : m_packaging(packaging) {}
+    HiveArchiverAdapter(Packaging& packaging, std::string spare)
+        : m_packaging(packaging), m_spare(std::move(spare)) {}
     void ExtractAll(const std::string& archive, const std::string& directory, int step) override {
         m_packaging.AttrCopy(archive, directory, false, FileMode::Extract, step);
     }
     void AddFile(const std::string& archive, const std::string& file) override {
-        m_packaging.ProcessFile(file, archive, false, FileMode::Pack, 0);
+        if (!m_pending.empty() && m_archive != archive) FinishArchive(m_archive);
+        m_archive = archive;
+        m_pending.push_back(file);
+    }
+    void FinishArchive(const std::string& archive) override {
+        if (archive != m_archive || m_pending.empty()) return;
+        std::vector<std::string> files;
+        files.swap(m_pending);
+        // The registry archive starts afresh, also when an earlier run left it in blocks.
+        m_packaging.RemoveArchive(archive);
+        m_packaging.PackFiles(files, archive, 0);
+        // An archive in blocks or over several disks cannot serve as the spare: the spare is
+        // packed whole from the same files while they are still there.
+        m_spareWrittenFor.clear();
+        if (!m_packaging.LastArchiveWhole()) {
+            m_packaging.PackWhole(files, m_spare);
+            m_spareWrittenFor = archive;
+        }
     }
     void CopyFile(const std::string& from, const std::string& to, int step) override {
+        if (!m_spareWrittenFor.empty() && from == m_spareWrittenFor && to == m_spare) {
+            m_packaging.AdvanceRun(step);
+            return;
+        }
         m_packaging.AttrCopy(from, to, false, FileMode::CopyAndStep, step);
     }
 
 private:
     Packaging& m_packaging;
+    std::string m_spare;
+    std::string m_archive;
+    std::vector<std::string> m_pending;
+    std::string m_spareWrittenFor;
 };
 
 TargetKind KindOf(platform::Files& files, const std::string& target) {
@@ -375,7 +403,8 @@ void BackupRun::BackupRegistry(Run& run) {
     core::Program& program = m_program;
     try {
         HiveRunAdapter hiveRun(program, *m_packaging);
-        HiveArchiverAdapter archiver(*m_packaging);
+        HiveArchiverAdapter archiver(*m_packaging,
+                                     program.paths.windowsDirectory + registry::kSpareRegistryName);
         registry::HiveSite site{program.platform, program.paths.windowsDirectory,
                                 program.paths.programDirectory, hiveRun, archiver, false};
         registry::SaveNTRegistry(site, run.setDirectory + registry::kSpareRegistryName, run.step,

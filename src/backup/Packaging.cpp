@@ -5,6 +5,7 @@
 #include "backup/Deleting.h"
 #include "backup/Paths.h"
 #include "files/Mask.h"
+#include "zip/Paths.h"
 
 namespace brx::backup {
 
@@ -16,18 +17,21 @@ using brx::files::UpperCase;
 namespace {
 
 constexpr std::size_t kCopyBuffer = 256 * 1024;
-constexpr const char* kShellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr const char* kShellFoldersKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr const char* kCommonShellFoldersKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\explorer\\Shell Folders";
 constexpr const char* kBackupInProcess = "Backup in Process ";
 constexpr const char* kNextDiskText = "Please insert the next disk.";
 constexpr const char* kNextDiskCaption = "Next Disk - Brellix ME";
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return UpperCase(a) == UpperCase(b); }
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    return UpperCase(a) == UpperCase(b);
+}
 
 // A registry key opened for reading, closed on every way out.
 class OpenKey {
-public:
+  public:
     OpenKey(platform::Registry& registry, platform::HKey root, const std::string& path)
         : m_registry(registry) {
         if (m_registry.openKey(root, path, platform::kKeyRead, &m_key) != platform::kErrorSuccess)
@@ -45,7 +49,7 @@ public:
         return value.text();
     }
 
-private:
+  private:
     platform::Registry& m_registry;
     platform::HKey m_key = 0;
 };
@@ -54,12 +58,18 @@ private:
 
 int PackLevelFor(int compress) {
     switch (compress) {
-    case 0: return 0;
-    case 1: return 2;
-    case 2: return 3;
-    case 3: return 4;
-    case 4: return 5;
-    default: return 6;
+        case 0:
+            return 0;
+        case 1:
+            return 2;
+        case 2:
+            return 3;
+        case 3:
+            return 4;
+        case 4:
+            return 5;
+        default:
+            return 6;
     }
 }
 
@@ -78,7 +88,9 @@ Packaging::Packaging(platform::Platform& platform, core::Ui& ui, core::RunState&
 }
 
 void Packaging::InstallEngineHandlers() {
-    m_engine.OnTotalPercentDone = [this](zip::ZipEngine&, int percent) { TotalPercentDone(percent); };
+    m_engine.OnTotalPercentDone = [this](zip::ZipEngine&, int percent) {
+        TotalPercentDone(percent);
+    };
     m_engine.OnGetNextDisk = [this](zip::ZipEngine&, int disk, std::string& name) {
         GetNextDisk(disk, name);
     };
@@ -101,7 +113,8 @@ void Packaging::SetProgressParts(int parts, int base) {
 }
 
 void Packaging::TotalPercentDone(int percent) {
-    const int archiveGauge = std::clamp(percent / m_parts + m_run.progressBase, 0, 100);
+    const int archiveGauge =
+        std::clamp(percent * m_sharesOfWrite / m_parts + m_run.progressBase, 0, 100);
     m_ui.SetArchiveGauge(archiveGauge);
     if (!m_ui.ProgressVisible()) return;
     std::string caption = m_caption;
@@ -169,16 +182,20 @@ void Packaging::ProduceArchive(const std::string& archive, const std::vector<std
         const std::uint64_t size = m_engine.ArchiveFileSize();
         m_bytesUsed += size;
         const std::string name = m_engine.ZipName();
-        const bool firstBlock = name.size() >= 4 && EqualNoCase(name.substr(name.size() - 4), ".001");
+        const bool firstBlock =
+            name.size() >= 4 && EqualNoCase(name.substr(name.size() - 4), ".001");
         if (!EqualNoCase(name, archive) && !firstBlock) m_bytesUsed = size;
     }
+    m_lastArchiveWhole = m_engine.EndCentral().ThisDiskNumber == 0;
     auto& files = m_platform.files();
-    if (m_engine.EntryCount() == 0 && !m_engine.ZipName().empty() && files.exists(m_engine.ZipName())) {
+    if (m_engine.EntryCount() == 0 && !m_engine.ZipName().empty() &&
+        files.exists(m_engine.ZipName())) {
         // Nothing to back up (an incremental run without changes): leave no empty archive.
         files.setAttributes(m_engine.ZipName(), platform::kAttrNormal);
         files.deleteFile(m_engine.ZipName());
     }
-    if (m_options.verify && m_engine.MultiZipInfo.MultiMode == zip::mmNone && files.exists(archive)) {
+    if (m_options.verify && m_engine.MultiZipInfo.MultiMode == zip::mmNone &&
+        files.exists(archive)) {
         m_ui.SetProgressStatus("Verifying " + NamePart(archive));
         bool good = false;
         try {
@@ -204,18 +221,19 @@ void Packaging::ProcessFile(const std::string& source, const std::string& destin
                             FileMode mode, int step) {
     try {
         switch (mode) {
-        case FileMode::Pack:
-            m_ui.SetProgressStatus("Producing " + NamePart(destination) + ProfileSuffix(source));
-            ProduceArchive(destination, {source}, flag);
-            break;
-        case FileMode::Copy:
-        case FileMode::CopyAndStep:
-        case FileMode::CopyQuiet:
-            CopyOne(source, destination, mode);
-            break;
-        case FileMode::Extract:
-            ExtractOne(source, destination, flag);
-            break;
+            case FileMode::Pack:
+                m_ui.SetProgressStatus("Producing " + NamePart(destination) +
+                                       ProfileSuffix(source));
+                ProduceArchive(destination, {source}, flag);
+                break;
+            case FileMode::Copy:
+            case FileMode::CopyAndStep:
+            case FileMode::CopyQuiet:
+                CopyOne(source, destination, mode);
+                break;
+            case FileMode::Extract:
+                ExtractOne(source, destination, flag);
+                break;
         }
     } catch (const RunEnded&) {
         throw;
@@ -224,6 +242,70 @@ void Packaging::ProcessFile(const std::string& source, const std::string& destin
     }
     if (mode != FileMode::Copy) AdvanceRun(step);
     m_ui.Pump();
+}
+
+void Packaging::PackFiles(const std::vector<std::string>& sources, const std::string& archive,
+                          int step) {
+    try {
+        m_ui.SetProgressStatus("Producing " + NamePart(archive) +
+                               (sources.empty() ? std::string() : ProfileSuffix(sources.front())));
+        ProduceArchive(archive, sources, false);
+    } catch (const RunEnded&) {
+        throw;
+    } catch (const std::exception& error) {
+        Fail(archive, error.what());
+    }
+    AdvanceRun(step);
+    m_ui.Pump();
+}
+
+void Packaging::RemoveArchive(const std::string& archive) {
+    auto& files = m_platform.files();
+    auto remove = [&](const std::string& name) {
+        files.setAttributes(name, platform::kAttrNormal);
+        files.deleteFile(name);
+    };
+    if (files.exists(archive)) remove(archive);
+    for (int number = 1; files.exists(zip::BlockName(archive, number)); ++number)
+        remove(zip::BlockName(archive, number));
+    const std::string directoryCopy = zip::ChangeExtension(archive, "zfc");
+    if (files.exists(directoryCopy)) remove(directoryCopy);
+}
+
+void Packaging::PackWhole(const std::vector<std::string>& sources, const std::string& archive) {
+    auto& files = m_platform.files();
+    const PackagingOptions options = m_options;
+    const std::uint64_t used = m_bytesUsed;
+    const long count = m_run.fileCount;
+    struct Restore {
+        Packaging& packaging;
+        const PackagingOptions& options;
+        std::uint64_t used;
+        ~Restore() {
+            packaging.m_options = options;
+            packaging.m_bytesUsed = used;
+        }
+    } restore{*this, options, used};
+    m_options.blocks = false;
+    m_options.removableTarget = false;
+    m_options.verify = false;
+    // Built beside the archive and renamed over it when whole: an old archive there keeps its
+    // place until then and gives no entries to the new one.
+    const std::string temporary = archive + zip::kTemporarySuffix;
+    files.deleteFile(temporary);
+    m_ui.SetProgressStatus("Producing " + NamePart(archive));
+    try {
+        ProduceArchive(temporary, sources, false);
+    } catch (const std::exception& error) {
+        files.deleteFile(temporary);
+        Fail(archive, error.what());
+    }
+    if (!files.exists(temporary) ||
+        files.replaceFile(temporary, archive) != platform::kErrorSuccess) {
+        files.deleteFile(temporary);
+        Fail(archive, "Cannot copy " + temporary + " to " + archive);
+    }
+    m_run.fileCount = count + 1;
 }
 
 void Packaging::CopyOne(const std::string& source, const std::string& destination, FileMode) {
@@ -236,9 +318,12 @@ void Packaging::CopyOne(const std::string& source, const std::string& destinatio
     auto in = files.open(source, platform::OpenMode::Read);
     if (!in.file) return failed();
     const std::uint64_t size = in.file.size();
+    // The copy is made beside its destination and takes its place only when whole: a copy cut
+    // short would be restored as if it were the file, and an older copy there stays until then.
+    const std::string temporary = destination + zip::kTemporarySuffix;
     bool ok = true;
     {
-        auto out = files.open(destination, platform::OpenMode::Write);
+        auto out = files.open(temporary, platform::OpenMode::Write);
         if (!out.file) return failed();
         std::vector<char> buffer(kCopyBuffer);
         for (;;) {
@@ -252,16 +337,17 @@ void Packaging::CopyOne(const std::string& source, const std::string& destinatio
         }
         ok = ok && out.file.flush() && out.file.size() == size;
     }
-    if (!ok && size != 0) {
-        // A half-written copy is worse than none: it would be restored as if it were whole.
-        files.deleteFile(destination);
+    if (ok) ok = files.replaceFile(temporary, destination) == platform::kErrorSuccess;
+    if (!ok) {
+        files.deleteFile(temporary);
         return failed();
     }
     if (auto info = files.stat(source)) files.setFileTime(destination, info->modified);
     ++m_run.fileCount;
 }
 
-void Packaging::ExtractOne(const std::string& source, const std::string& destination, bool recreate) {
+void Packaging::ExtractOne(const std::string& source, const std::string& destination,
+                           bool recreate) {
     m_ui.SetProgressStatus("Unzipping " + NamePart(source));
     m_engine.SetZipName(source);
     m_engine.DoAll = true;
@@ -309,7 +395,8 @@ void Packaging::AttrCopy(const std::string& source, const std::string& destinati
     files.setAttributes(source, hadArchive ? platform::kAttrArchive : platform::kAttrNormal);
     if (files.exists(destination) && !files.isDirectory(destination)) {
         files.setAttributes(destination, platform::kAttrNormal);
-        if (m_run.backupDirection && !flag) files.deleteFile(destination);
+        // A copy replaces its destination only once it is whole; an archive starts afresh.
+        if (m_run.backupDirection && !flag && mode == FileMode::Pack) files.deleteFile(destination);
     }
     // The source gets its attributes back on every way out, failures included.
     struct RestoreAttributes {
@@ -324,7 +411,8 @@ void Packaging::AttrCopy(const std::string& source, const std::string& destinati
                 restored &= ~static_cast<std::uint32_t>(platform::kAttrArchive);
             files.setAttributes(source, restored == 0 ? platform::kAttrNormal : restored);
             if (files.exists(destination) && !files.isDirectory(destination))
-                files.setAttributes(destination, remembered == 0 ? platform::kAttrNormal : remembered);
+                files.setAttributes(destination,
+                                    remembered == 0 ? platform::kAttrNormal : remembered);
         }
     } restore{files, source, destination, remembered};
     ProcessFile(source, destination, flag, mode, step);
@@ -422,17 +510,24 @@ void Packaging::ZipDir(const std::string& archive, int step, bool pack, const st
             if (entry.isDirectory()) ++parts;
     }
     SetProgressParts(parts);
+    // Every source goes into the archive in one write: a second write would have to copy the
+    // whole archive again, and spanned disks cannot be reopened at all. The sources share the
+    // second bar as they would one after another.
+    std::vector<std::string> list;
+    for (const auto& source : sources) list.push_back(source + "*.*");
+    m_sharesOfWrite = static_cast<int>(sources.size());
     try {
-        for (std::size_t i = 0; i < sources.size(); ++i) {
-            m_run.progressBase = static_cast<int>(i * 100 / m_parts);
-            m_ui.SetProgressStatus("Producing " + NamePart(archive) + ProfileSuffix(sources[i]));
-            ProduceArchive(archive, {sources[i] + "*.*"}, true);
-            if (m_run.cancel) break;
+        if (!sources.empty()) {
+            m_ui.SetProgressStatus("Producing " + NamePart(archive) +
+                                   ProfileSuffix(sources.front()));
+            ProduceArchive(archive, list, true);
         }
     } catch (const std::exception& error) {
+        m_sharesOfWrite = 1;
         SetProgressParts(1);
         Fail(archive, error.what());
     }
+    m_sharesOfWrite = 1;
     SetProgressParts(1);
     AdvanceRun(step);
     m_ui.Pump();
@@ -444,7 +539,8 @@ std::string Packaging::TargetRoot() const {
     return m_options.setDirectory.size() >= 3 ? m_options.setDirectory.substr(0, 3) : "";
 }
 
-std::string Packaging::CopyPathFor(const std::string& baseDirectory, const std::string& source) const {
+std::string Packaging::CopyPathFor(const std::string& baseDirectory,
+                                   const std::string& source) const {
     std::string folder = FolderPart(source);
     if (m_options.replace) {
         // "C:\WINNT\" becomes "WINNT\": a replaced set keeps one tree however often it is written.
@@ -555,8 +651,12 @@ void Packaging::CopyTreeFile(const std::string& baseDirectory, const std::string
     }
     if (!ForceDirectories(files, FolderPart(copy))) return;
     {
-        auto created = files.open(copy, platform::OpenMode::Write);
+        // A name the target cannot take is skipped before anything is copied.
+        const std::string probe = copy + zip::kTemporarySuffix;
+        auto created = files.open(probe, platform::OpenMode::Write);
         if (!created.file) return;
+        created.file.close();
+        files.deleteFile(probe);
     }
     const long before = m_run.fileCount;
     AttrCopy(source, copy, false, FileMode::Copy, 0);
@@ -565,7 +665,8 @@ void Packaging::CopyTreeFile(const std::string& baseDirectory, const std::string
     if (m_options.resetArchiveBit && m_run.fileCount > before) {
         const std::uint32_t attributes = files.getAttributes(source);
         if (attributes != platform::kInvalidAttributes) {
-            const std::uint32_t cleared = attributes & ~static_cast<std::uint32_t>(platform::kAttrArchive);
+            const std::uint32_t cleared =
+                attributes & ~static_cast<std::uint32_t>(platform::kAttrArchive);
             files.setAttributes(source, cleared == 0 ? platform::kAttrNormal : cleared);
         }
     }
@@ -631,8 +732,10 @@ void Packaging::GetNextDisk(int nextDisk, std::string& fileName) {
                           : nextDisk == 2 ? "2nd"
                           : nextDisk == 3 ? "3rd"
                                           : std::to_string(nextDisk) + "th";
-    const auto type = name.size() >= 3 ? files.driveType(name.substr(0, 3)) : platform::DriveType::Unknown;
-    const bool removable = type == platform::DriveType::Removable || type == platform::DriveType::CdRom;
+    const auto type =
+        name.size() >= 3 ? files.driveType(name.substr(0, 3)) : platform::DriveType::Unknown;
+    const bool removable =
+        type == platform::DriveType::Removable || type == platform::DriveType::CdRom;
     if (!files.exists(name) || removable) {
         if (!m_ui.AskForDisk(m_paths.title,
                              "Please insert the " + ordinal + " with " + name + " on it.",

@@ -27,7 +27,7 @@ enum class BackupType;
 // A failure that ends the current run after its finishing steps; what() is the message the
 // default error display shows.
 class RunEnded : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -42,34 +42,34 @@ std::string PackedName(const std::string& fileName);
 
 // Where the program finds things, and the texts that differ by edition.
 struct PackagingPaths {
-    std::string windowsDirectory;      // with trailing backslash
+    std::string windowsDirectory;  // with trailing backslash
     std::string systemDirectory;
     std::string userDirectory;
     std::string programDirectory;
     std::string windowsBootDirectory;  // holds wininit.ini
     std::string temp;
-    std::string title;                 // "Brellix 2000" or "Brellix NT"
+    std::string title;  // "Brellix 2000" or "Brellix NT"
     bool ntEdition = false;
 };
 
 // The settings of one run that every archive follows.
 struct PackagingOptions {
-    int level = 2;                     // engine level; 0 plain copies
+    int level = 2;  // engine level; 0 plain copies
     std::string password;
     bool verify = false;
-    bool blocks = false;               // "Save Large Files in Blocks of:" ticked and enabled
+    bool blocks = false;  // "Save Large Files in Blocks of:" ticked and enabled
     std::uint32_t blockSize = 0;
-    bool removableTarget = false;      // the target is a removable disk or a CD
+    bool removableTarget = false;  // the target is a removable disk or a CD
     bool treatAsFixed = false;
-    bool deleteFiles = false;          // wipe each new disk before writing to it
-    bool replace = false;              // type "Replace": copies drop the drive from their path
+    bool deleteFiles = false;  // wipe each new disk before writing to it
+    bool replace = false;      // type "Replace": copies drop the drive from their path
     bool resetArchiveBit = false;
     bool skipByArchiveBit = false;
-    std::string setDirectory;          // "\" while none is known
+    std::string setDirectory;  // "\" while none is known
 };
 
 class Packaging {
-public:
+  public:
     Packaging(platform::Platform& platform, core::Ui& ui, core::RunState& run,
               zip::ZipEngine& engine, PackagingPaths paths);
 
@@ -88,6 +88,17 @@ public:
                   FileMode mode, int step);
     void ProcessFile(const std::string& source, const std::string& destination, bool flag,
                      FileMode mode, int step);
+    // Several single files (no recursion) packed into `archive` in one write, with the failure
+    // handling of ProcessFile's pack mode; the archive is what a failure lists.
+    void PackFiles(const std::vector<std::string>& sources, const std::string& archive, int step);
+    // The same files as one archive in one file, whatever the blocks or disks of the run (a
+    // spare copy must be whole); an archive already there is replaced once the new one is
+    // complete. Counts as one file.
+    void PackWhole(const std::vector<std::string>& sources, const std::string& archive);
+    // Deletes an archive with its numbered blocks and its ".zfc" directory copy, if any.
+    void RemoveArchive(const std::string& archive);
+    // The last archive produced ended in its first part: one file that can be copied as it is.
+    bool LastArchiveWhole() const { return m_lastArchiveWhole; }
     // One user-profile folder (relative name `folder`, shell-folder value `valueName`) into
     // `archive`, or (pack false) that archive back to the stored paths.
     void ZipDir(const std::string& archive, int step, bool pack, const std::string& folder,
@@ -116,13 +127,14 @@ public:
     void GetNextDisk(int nextDisk, std::string& fileName);
     void InCompleteZip(zip::TIncompleteZipMode& mode);
 
-private:
+  private:
     void Fail(const std::string& listed, const std::string& message);
     void PrepareMultiPart(const std::string& archive);
     void CopyOne(const std::string& source, const std::string& destination, FileMode mode);
     void ExtractOne(const std::string& source, const std::string& destination, bool recreate);
     void CopyTree(const std::string& baseDirectory, const std::string& folder,
-                  const std::string& mask, bool recursive, const std::vector<std::string>& excludes);
+                  const std::string& mask, bool recursive,
+                  const std::vector<std::string>& excludes);
     bool Excluded(const std::string& folder, const std::string& fullPath,
                   const std::vector<std::string>& excludes) const;
     void CopyTreeFile(const std::string& baseDirectory, const std::string& source,
@@ -132,7 +144,8 @@ private:
     std::string CopyPathFor(const std::string& baseDirectory, const std::string& source) const;
     static std::string ProfileSuffix(const std::string& path);
     std::string TargetRoot() const;
-    std::vector<std::string> ProfileSources(const std::string& folder, const std::string& valueName);
+    std::vector<std::string> ProfileSources(const std::string& folder,
+                                            const std::string& valueName);
     std::string ShellFolder(platform::HKey root, const std::string& key, const std::string& value);
 
     platform::Platform& m_platform;
@@ -144,6 +157,8 @@ private:
     std::string m_caption;
     int m_runGauge = 0;
     int m_parts = 1;
+    int m_sharesOfWrite = 1;
+    bool m_lastArchiveWhole = true;  // progress parts that the running write covers
     // Bytes of the current block already used by earlier archives; it lasts as long as the
     // program, so consecutive archives fill the blocks of the set one after the other.
     std::uint64_t m_bytesUsed = 0;

@@ -201,7 +201,10 @@ private:
     void FinishIndex()
     {
         m_files.setAttributes(m_index, kAttrNormal);
-        if (m_zip) m_site.archiver.AddFile(m_fileName, m_index);
+        if (m_zip) {
+            m_site.archiver.AddFile(m_fileName, m_index);
+            m_site.archiver.FinishArchive(m_fileName);
+        }
     }
 
     // A hive the archive should have held but did not (a damaged entry, an archive cut off)

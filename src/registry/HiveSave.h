@@ -36,8 +36,11 @@ public:
     // Every entry of `archive` into `directory`, stored folders not recreated; the overall
     // gauge advances by `step`.
     virtual void ExtractAll(const std::string& archive, const std::string& directory, int step) = 0;
-    // One file (no recursion) packed into `archive`, which is created when missing.
+    // One file (no recursion) packed into `archive`, which is created when missing. An
+    // archiver may collect the files and write them all at FinishArchive.
     virtual void AddFile(const std::string& archive, const std::string& file) = 0;
+    // Every file of `archive` has been added; the files are still in place until this returns.
+    virtual void FinishArchive(const std::string& archive) { (void)archive; }
     // A plain copy; the overall gauge advances by `step`.
     virtual void CopyFile(const std::string& from, const std::string& to, int step) = 0;
 };

@@ -15,15 +15,18 @@
 namespace brx::zip {
 
 class ArchiveOutput {
-public:
+  public:
     struct Part {
         std::string name;
         std::uint64_t room = std::numeric_limits<std::uint64_t>::max();
     };
     // Gives the next part (1-based number of the part about to be written).
     using NextPart = std::function<Part(int number)>;
+    // A part is complete and closed (0-based index): the writer may give it its final name
+    // before the next one is asked for (a diskette is taken out after that).
+    using PartDone = std::function<void(const Part& part, int index)>;
 
-    ArchiveOutput(platform::Files& files, NextPart nextPart);
+    ArchiveOutput(platform::Files& files, NextPart nextPart, PartDone partDone = {});
     ~ArchiveOutput();
 
     void open(const Part& first);
@@ -45,13 +48,14 @@ public:
     const std::string& partName() const { return m_part.name; }
     bool isOpen() const { return static_cast<bool>(m_file); }
 
-private:
+  private:
     void append(const void* data, std::size_t size);
     void flush();
     void nextPart();
 
     platform::Files& m_files;
     NextPart m_nextPart;
+    PartDone m_partDone;
     platform::File m_file;
     Part m_part;
     int m_partIndex = 0;

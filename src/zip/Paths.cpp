@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zip/Mask.h"
+#include "zip/ZipEngine.h"
 
 namespace brx::zip {
 
@@ -24,6 +25,11 @@ std::string BlockName(std::string_view zipName, int number)
     char digits[16];
     std::snprintf(digits, sizeof digits, "%03d", number);
     return ChangeExtension(zipName, digits);
+}
+
+std::string TemporaryName(std::string_view path)
+{
+    return std::string(path) + kTemporarySuffix;
 }
 
 std::string FolderOf(std::string_view path)

@@ -11,6 +11,8 @@ namespace brx::zip {
 std::string ChangeExtension(std::string_view path, std::string_view extension);
 // The 1-based block file name: .001, .002 ... .999, .1000.
 std::string BlockName(std::string_view zipName, int number);
+// The name a file is written under until it is complete: the final name with "~brx" appended.
+std::string TemporaryName(std::string_view path);
 // "C:\a\b.txt" gives "C:\a\" and "b.txt".
 std::string FolderOf(std::string_view path);
 std::string NameOf(std::string_view path);

@@ -12,11 +12,24 @@
 // Paths are Windows paths on the machine ("C:\WINNT\win.ini") reached through the platform layer.
 // Strings are UTF-8.
 //
+// Every file a write makes is written under its final name with "~brx" appended
+// (kTemporarySuffix: "registry.daz~brx", "desktop.001~brx") and gets its final name only once it
+// is complete, so a file under an archive's name is always a whole archive:
+//  - one file, new or updated: "NAME~brx", renamed over NAME when the end record is written;
+//  - blocks: every block "NAME.00k~brx"; all of them keep these names until the whole archive is
+//    written (an update still reads the old blocks of the same names), then each is renamed to
+//    NAME.00k in order; blocks of the old archive that the new one no longer has are deleted;
+//  - spanned disks: the part on each disk is "NAME~brx" until that disk is full or the archive
+//    ends, and is renamed before the next disk is asked for.
+// A write onto an existing archive, one file or blocks, takes its entries over. A spanned
+// archive is always written afresh: its earlier disks are not at hand.
+//
 // What stays on disk after a failure:
-//  - a failed new archive is deleted; of a block archive only the block being written is deleted,
-//    earlier blocks stay;
-//  - an archive being updated is replaced only once the new archive is complete, so a failed
-//    update leaves it exactly as it was;
+//  - every part still under its temporary name is deleted, so a failed write leaves nothing new
+//    and an archive being updated exactly as it was (the finished disks of a spanned archive
+//    are out of reach and stay);
+//  - after a crash, "~brx" files may remain; nothing under a real name is partial. Whoever
+//    finds them later may delete them;
 //  - an extracted file replaces an existing one only after its CRC matched; a failing entry
 //    leaves nothing behind.
 #pragma once
@@ -65,6 +78,9 @@ inline constexpr const char* kMsgLeavesTarget = "not extracted: its path leads o
 
 // What is said of an archive whose end was lost: "End of archive not found: 3 entries recovered".
 std::string RecoveredEntriesText(int count);
+
+// Appended to the name of every file the engine writes, until the file is complete.
+inline constexpr const char* kTemporarySuffix = "~brx";
 
 class ZipError : public std::runtime_error {
 public:

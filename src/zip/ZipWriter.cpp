@@ -1,6 +1,8 @@
 // Writing an archive: expanding the list of files, compressing and encrypting each one, keeping
 // the entries of an archive being updated, and the central directory with its end record, in one
 // file, in block files or over spanned disks.
+#include <zlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -9,8 +11,6 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include <zlib.h>
 
 #include "zip/ArchiveOutput.h"
 #include "zip/Mask.h"
@@ -29,61 +29,61 @@ struct SourceItem {
     bool folder = false;
     // What the listing said about the file; asking again per file would cost a directory scan.
     std::optional<platform::FileInfo> info;
+    // The file behind the path, spelt as the drive stores it: two paths that reach one file
+    // give the same identity.
+    std::string identity;
 };
 
 // Where compressed bytes go: straight into the archive, or into a temporary file first.
 class DataSink {
-public:
+  public:
     virtual ~DataSink() = default;
     virtual void write(const unsigned char* data, std::size_t size) = 0;
 };
 
 class ArchiveSink : public DataSink {
-public:
+  public:
     explicit ArchiveSink(ArchiveOutput& output) : m_output(output) {}
-    void write(const unsigned char* data, std::size_t size) override { m_output.writeData(data, size); }
+    void write(const unsigned char* data, std::size_t size) override {
+        m_output.writeData(data, size);
+    }
 
-private:
+  private:
     ArchiveOutput& m_output;
 };
 
 class FileSink : public DataSink {
-public:
+  public:
     explicit FileSink(platform::File& file) : m_file(file) {}
-    void write(const unsigned char* data, std::size_t size) override
-    {
-        if (!m_file.write(data, size))
-            Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+    void write(const unsigned char* data, std::size_t size) override {
+        if (!m_file.write(data, size)) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
     }
 
-private:
+  private:
     platform::File& m_file;
 };
 
 // Deletes a file on every path out of a scope unless told to keep it.
 class FileRemover {
-public:
-    FileRemover(platform::Files& files, std::string path) : m_files(files), m_path(std::move(path)) {}
-    ~FileRemover()
-    {
-        if (!m_path.empty())
-            m_files.deleteFile(m_path);
+  public:
+    FileRemover(platform::Files& files, std::string path)
+        : m_files(files), m_path(std::move(path)) {}
+    ~FileRemover() {
+        if (!m_path.empty()) m_files.deleteFile(m_path);
     }
     FileRemover(const FileRemover&) = delete;
     FileRemover& operator=(const FileRemover&) = delete;
     void keep() { m_path.clear(); }
 
-private:
+  private:
     platform::Files& m_files;
     std::string m_path;
 };
 
-std::string CollapseSeparators(const std::string& path)
-{
+std::string CollapseSeparators(const std::string& path) {
     std::string out;
     for (std::size_t i = 0; i < path.size(); ++i) {
-        if (i > 1 && path[i] == '\\' && out.back() == '\\')
-            continue;
+        if (i > 1 && path[i] == '\\' && out.back() == '\\') continue;
         out.push_back(path[i]);
     }
     return out;
@@ -92,85 +92,80 @@ std::string CollapseSeparators(const std::string& path)
 }  // namespace
 
 class ZipWriteJob : public ZipJob {
-public:
+  public:
     explicit ZipWriteJob(ZipEngine& engine)
-        : ZipJob(engine), m_in(kStreamBufferSize), m_out(kStreamBufferSize), m_random(seedNow())
-    {
-    }
+        : ZipJob(engine), m_in(kStreamBufferSize), m_out(kStreamBufferSize), m_random(seedNow()) {}
 
-    int run()
-    {
+    int run() {
         m_engine.m_skipped.clear();
-        if (Trimmed(m_engine.m_zipName).empty())
-            return 0;
+        if (Trimmed(m_engine.m_zipName).empty()) return 0;
         std::uint64_t total = expandFilesList();
         m_mode = m_engine.MultiZipInfo.MultiMode;
         if (m_mode != mmNone)
             total *= 2;  // every byte passes through a temporary file and then into the archive
         setProgressTotal(total);
-        const bool update = m_mode == mmNone && files().exists(m_engine.m_zipName);
-        if (update)
-            loadExisting();
+        const bool update = findExisting();
+        if (update) loadExisting();
         computeReserve();
 
-        ArchiveOutput output(files(), [this](int number) { return nextPart(number); });
-        std::string tempName;
-        const ArchiveOutput::Part first = firstPart(update, tempName);
+        ArchiveOutput output(
+            files(), [this](int number) { return nextPart(number); },
+            [this](const ArchiveOutput::Part& part, int index) { partDone(part, index); });
         try {
-            output.open(first);
+            output.open(firstPart());
             writeEntries(output, update);
             writeDirectory(output);
             output.close();
         } catch (...) {
-            // The part being written goes: the new archive, the unfinished block or disk file,
-            // or the temporary copy of an update; earlier blocks and an archive being updated
-            // stay as they were.
+            // Every part still under its temporary name goes; what already carries its real
+            // name (an archive being updated, a finished diskette) stays as it was.
             const std::string current = output.partName();
             output.abandon();
+            m_old.close();
             files().deleteFile(current);
+            for (const std::string& pending : m_pendingTemporary) files().deleteFile(pending);
             throw;
         }
-        finish(update, tempName, output.partName(), output.partIndex() + 1);
+        m_pendingTemporary.push_back(output.partName());
+        m_finalNames.push_back(m_currentFinalName);
+        finish(output.partIndex() + 1);
         return m_added;
     }
 
-private:
+  private:
     // The ten random bytes of each encryption header must differ between files and runs.
-    static std::seed_seq::result_type seedNow()
-    {
+    static std::seed_seq::result_type seedNow() {
         std::random_device device;
-        return device() ^ static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        return device() ^ static_cast<std::uint32_t>(
+                              std::chrono::steady_clock::now().time_since_epoch().count());
     }
 
     // --- the list of files --------------------------------------------------------------------
 
-    bool excluded(const std::string& path) const
-    {
+    bool excluded(const std::string& path) const {
         return std::any_of(m_engine.ExcludeList.begin(), m_engine.ExcludeList.end(),
                            [&](const std::string& mask) { return MatchListMask(mask, path); });
     }
 
-    bool archiveBitTestFails(std::uint32_t attributes) const
-    {
+    bool archiveBitTestFails(std::uint32_t attributes) const {
         return m_engine.SkipIfArchiveBitNotSet && (attributes & platform::kAttrArchive) == 0;
     }
 
-    std::uint64_t expandFilesList()
-    {
+    std::uint64_t expandFilesList() {
         std::uint64_t total = 0;
         std::vector<std::string> masks;
         for (const std::string& entry : m_engine.FilesList) {
             if (!entry.empty() && entry.back() == '\\') {
-                m_items.push_back({entry, true, std::nullopt});
+                m_items.push_back({entry, true, std::nullopt, identityOf(entry)});
             } else if (IsMask(entry)) {
                 masks.push_back(entry);
             } else {
                 const auto info = files().stat(entry);
-                if (!info || info->isDirectory() || excluded(entry) || archiveBitTestFails(info->attributes)
-                    || EqualNoCase(entry, m_engine.m_zipName))
+                if (!info || info->isDirectory() || excluded(entry) ||
+                    archiveBitTestFails(info->attributes) || EqualNoCase(entry, m_engine.m_zipName))
                     continue;
                 total += info->size;
-                m_items.push_back({entry, false, std::move(info)});
+                m_items.push_back({entry, false, std::move(info), identityOf(entry)});
             }
         }
         for (const std::string& mask : masks) {
@@ -189,22 +184,25 @@ private:
         return total;
     }
 
-    std::uint64_t searchFolder(const std::string& folder, const std::string& nameMask, bool recurse)
-    {
+    std::uint64_t searchFolder(const std::string& folder, const std::string& nameMask,
+                               bool recurse) {
         std::uint64_t total = 0;
+        const std::string storedFolder = identityOf(folder);
         for (const auto& info : files().find(folder + "*")) {
             const std::string path = folder + info.name;
             if (info.isDirectory()) {
-                if (recurse)
-                    total += searchFolder(path + "\\", nameMask, recurse);
+                if (recurse) total += searchFolder(path + "\\", nameMask, recurse);
                 continue;
             }
             // A name without extension matches as if it ended in ".", so "*.*" takes every file.
-            const std::string name = info.name.find('.') == std::string::npos ? info.name + "." : info.name;
-            if (!MatchWildcard(nameMask, name) || excluded(path) || EqualNoCase(path, m_engine.m_zipName)
-                || archiveBitTestFails(info.attributes))
+            const std::string name =
+                info.name.find('.') == std::string::npos ? info.name + "." : info.name;
+            if (!MatchWildcard(nameMask, name) || excluded(path) ||
+                EqualNoCase(path, m_engine.m_zipName) ||
+                EqualNoCase(path, TemporaryName(m_engine.m_zipName)) ||
+                archiveBitTestFails(info.attributes))
                 continue;
-            m_items.push_back({path, false, info});
+            m_items.push_back({path, false, info, storedFolder + info.name});
             total += info.size;
         }
         return total;
@@ -212,14 +210,22 @@ private:
 
     // --- names --------------------------------------------------------------------------------
 
-    std::string storedWindowsName(const SourceItem& item) const
-    {
+    // The path as the drive spells it (a folder keeps its trailing "\\"); the path itself when
+    // the drive cannot say.
+    std::string identityOf(const std::string& path) {
+        const bool folder = !path.empty() && path.back() == '\\';
+        const std::string bare = folder ? path.substr(0, path.size() - 1) : path;
+        const auto stored = files().longPathName(bare);
+        std::string identity = stored ? *stored : bare;
+        if (folder && (identity.empty() || identity.back() != '\\')) identity += '\\';
+        return identity;
+    }
+
+    std::string storedWindowsName(const SourceItem& item) const {
         std::string name = CollapseSeparators(item.path);
-        if (!m_engine.StorePaths)
-            return item.folder ? std::string() : NameOf(name);
+        if (!m_engine.StorePaths) return item.folder ? std::string() : NameOf(name);
         if (!m_engine.StoreVolumes) {
-            if (name.size() >= 2 && name[1] == ':')
-                name.erase(0, 2);
+            if (name.size() >= 2 && name[1] == ':') name.erase(0, 2);
             name.erase(0, name.find_first_not_of('\\'));
         }
         return name;
@@ -229,189 +235,259 @@ private:
 
     // --- an existing archive ------------------------------------------------------------------
 
-    void loadExisting()
-    {
+    // The archive this write takes its entries over from: the file itself, or for a block
+    // archive its numbered blocks side by side. A spanned archive lies on diskettes that are
+    // gone by now; a spanned write always starts afresh.
+    bool findExisting() {
+        const std::string& zipName = m_engine.m_zipName;
+        if (m_mode == mmSpan) return false;
+        if (files().exists(zipName)) {
+            m_oldParts = {zipName};
+            return true;
+        }
+        if (m_mode != mmBlocks) return false;
+        for (int number = 1; files().exists(BlockName(zipName, number)); ++number)
+            m_oldParts.push_back(BlockName(zipName, number));
+        return !m_oldParts.empty();
+    }
+
+    void loadExisting() {
         const std::string name = m_engine.m_zipName;
+        // Blocks lie side by side: the reader finds them by number, nobody is asked for a disk.
+        auto handler = std::move(m_engine.OnGetNextDisk);
+        m_engine.OnGetNextDisk = nullptr;
+        struct Restore {
+            ZipEngine& engine;
+            std::function<void(ZipEngine&, int, std::string&)>& handler;
+            const std::string& name;
+            ~Restore() {
+                engine.OnGetNextDisk = std::move(handler);
+                engine.m_zipName = name;
+            }
+        } restore{m_engine, handler, name};
+        m_engine.m_zipName = m_oldParts.back();
         m_engine.ReadDirectory();
-        m_engine.m_zipName = name;
-        // The entries of a multi-part archive lie in other parts that this write cannot reach;
-        // such an archive is replaced, not updated.
-        if (m_engine.m_endCentral.ThisDiskNumber != 0)
-            return;
+        const int lastDisk = m_engine.m_endCentral.ThisDiskNumber;
+        if (lastDisk + 1 != static_cast<int>(m_oldParts.size())) {
+            // Parts are missing, or the file is a part of an archive this write cannot reach:
+            // taking over half of it would lose entries without a word.
+            Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+        }
         m_oldEntries = m_engine.m_entries;
         m_comment = m_engine.m_endCentral.Comment;
-        m_oldName = name;
     }
 
     // --- parts --------------------------------------------------------------------------------
 
-    void computeReserve()
-    {
-        if (!m_engine.MultiZipInfo.SaveZipInfoOnFirstDisk || m_mode == mmNone)
-            return;
+    void computeReserve() {
+        if (!m_engine.MultiZipInfo.SaveZipInfoOnFirstDisk || m_mode == mmNone) return;
         const std::uint64_t perFile = m_engine.StorePaths ? 83 : 58;
-        m_reserve = m_engine.MultiZipInfo.SaveOnFirstDisk + format::kEndRecordSize + m_comment.size() + 2048
-            + m_items.size() * perFile;
+        m_reserve = m_engine.MultiZipInfo.SaveOnFirstDisk + format::kEndRecordSize +
+                    m_comment.size() + 2048 + m_items.size() * perFile;
         m_engine.MultiZipInfo.SaveOnFirstDisk = m_reserve;
     }
 
-    std::uint64_t freeSpaceOf(const std::string& path)
-    {
+    std::uint64_t freeSpaceOf(const std::string& path) {
         const auto space = files().diskFreeSpace(DriveRootOf(path));
         return space ? space->freeBytes : 0;
     }
 
-    ArchiveOutput::Part firstPart(bool update, std::string& tempName)
-    {
+    ArchiveOutput::Part firstPart() {
         const std::string& zipName = m_engine.m_zipName;
         switch (m_mode) {
-        case mmBlocks:
-            return {BlockName(zipName, 1), m_engine.MultiZipInfo.FirstBlockSize};
-        case mmSpan: {
-            files().deleteFile(zipName);
-            const std::uint64_t free = freeSpaceOf(zipName);
-            return {zipName, free > m_reserve ? free - m_reserve : 0};
+            case mmBlocks:
+                m_currentFinalName = BlockName(zipName, 1);
+                return {TemporaryName(m_currentFinalName), m_engine.MultiZipInfo.FirstBlockSize};
+            case mmSpan: {
+                m_currentFinalName = zipName;
+                files().deleteFile(zipName);
+                files().deleteFile(TemporaryName(zipName));
+                const std::uint64_t free = freeSpaceOf(zipName);
+                return {TemporaryName(zipName), free > m_reserve ? free - m_reserve : 0};
+            }
+            case mmNone:
+                break;
         }
-        case mmNone:
-            break;
-        }
-        if (!update)
-            return {zipName};
-        std::string folder = m_engine.TempPath;
-        if (folder.empty() || !files().isDirectory(folder.back() == '\\' ? folder.substr(0, folder.size() - 1) : folder))
-            folder = system().tempPath();
-        tempName = system().tempFileName(folder, "brx");
-        if (tempName.empty())
-            Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
-        return {tempName};
+        m_currentFinalName = zipName;
+        return {TemporaryName(zipName)};
     }
 
-    ArchiveOutput::Part nextPart(int number)
-    {
-        if (m_mode == mmBlocks)
-            return {BlockName(m_engine.m_zipName, number), m_engine.MultiZipInfo.BlockSize};
+    ArchiveOutput::Part nextPart(int number) {
+        if (m_mode == mmBlocks) {
+            m_currentFinalName = BlockName(m_engine.m_zipName, number);
+            return {TemporaryName(m_currentFinalName), m_engine.MultiZipInfo.BlockSize};
+        }
         const std::string name = requestPart(number, false, kMsgUserCanceledZip);
+        m_currentFinalName = name;
         files().deleteFile(name);
-        return {name, freeSpaceOf(name)};
+        files().deleteFile(TemporaryName(name));
+        return {TemporaryName(name), freeSpaceOf(name)};
+    }
+
+    // A finished diskette gets its real name before it is taken out. Blocks keep their
+    // temporary names until the whole archive is written: an archive being updated is still
+    // read from the old blocks of the same names.
+    void partDone(const ArchiveOutput::Part& part, int) {
+        if (m_mode == mmSpan) {
+            giveFinalName(part.name, m_currentFinalName);
+            return;
+        }
+        m_pendingTemporary.push_back(part.name);
+        m_finalNames.push_back(m_currentFinalName);
+    }
+
+    void giveFinalName(const std::string& temporary, const std::string& finalName) {
+        if (files().replaceFile(temporary, finalName) == platform::kErrorSuccess) return;
+        if (m_engine.OnMessage)
+            m_engine.OnMessage(kCaptionError,
+                               "Could not copy from " + temporary + " -> " + finalName);
+        Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
     }
 
     // --- entries ------------------------------------------------------------------------------
 
-    void writeEntries(ArchiveOutput& output, bool update)
-    {
+    void writeEntries(ArchiveOutput& output, bool update) {
+        // Names are matched with case first: on a drive that keeps case, xt_mark.h and
+        // xt_MARK.h are two files and both stay. A name that only matches without regard to
+        // case is the same file when it is the one candidate.
         std::unordered_map<std::string, std::size_t> itemByName;
-        for (std::size_t i = 0; i < m_items.size(); ++i)
-            itemByName.emplace(key(storedWindowsName(m_items[i])), i);
+        std::unordered_map<std::string, std::vector<std::size_t>> itemsByKey;
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            const std::string name = storedWindowsName(m_items[i]);
+            itemByName.emplace(name, i);
+            itemsByKey[key(name)].push_back(i);
+        }
         std::vector<bool> consumed(m_items.size(), false);
+        auto matchOf = [&](const std::string& oldName) -> std::optional<std::size_t> {
+            if (const auto exact = itemByName.find(oldName); exact != itemByName.end())
+                return exact->second;
+            const auto similar = itemsByKey.find(key(oldName));
+            if (similar != itemsByKey.end() && similar->second.size() == 1 &&
+                !m_oldNames.count(storedWindowsName(m_items[similar->second.front()])))
+                return similar->second.front();
+            return std::nullopt;
+        };
         if (update) {
-            auto opened = files().open(m_oldName, platform::OpenMode::Read);
-            if (!opened.file)
-                Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
-            m_old = std::move(opened.file);
+            for (const TZipHeaderInfo& old : m_oldEntries)
+                m_oldNames.insert(old.PathName + old.FileName);
             for (const TZipHeaderInfo& old : m_oldEntries) {
-                const std::string oldKey = key(old.PathName + old.FileName);
-                const auto match = itemByName.find(oldKey);
-                if (match != itemByName.end() && !consumed[match->second]) {
-                    consumed[match->second] = true;
-                    if (replaceWithNewer(output, old, m_items[match->second]))
-                        continue;
+                const std::string oldName = old.PathName + old.FileName;
+                const auto match = matchOf(oldName);
+                if (match && !consumed[*match]) {
+                    consumed[*match] = true;
+                    if (replaceWithNewer(output, old, m_items[*match])) continue;
                 }
-                if (m_seen.insert(oldKey).second)
-                    copyOldEntry(output, old);
+                if (m_seenNames.insert(oldName).second) copyOldEntry(output, old);
             }
             m_old.close();
         }
         for (std::size_t i = 0; i < m_items.size(); ++i) {
-            if (!consumed[i])
-                addItem(output, m_items[i]);
+            if (!consumed[i]) addItem(output, m_items[i]);
         }
     }
 
     // True when the file took the old entry's place; false keeps the old entry.
-    bool replaceWithNewer(ArchiveOutput& output, const TZipHeaderInfo& old, const SourceItem& item)
-    {
-        const auto info = item.info ? item.info : files().stat(item.folder ? item.path.substr(0, item.path.size() - 1) : item.path);
-        if (!info || old.DateTime >= dosTimeOf(info->modified))
-            return false;
+    bool replaceWithNewer(ArchiveOutput& output, const TZipHeaderInfo& old,
+                          const SourceItem& item) {
+        const auto info =
+            item.info
+                ? item.info
+                : files().stat(item.folder ? item.path.substr(0, item.path.size() - 1) : item.path);
+        if (!info || old.DateTime >= dosTimeOf(info->modified)) return false;
         return addItem(output, item);
     }
 
-    void copyOldEntry(ArchiveOutput& output, const TZipHeaderInfo& old)
-    {
-        unsigned char fixed[format::kLocalHeaderSize];
-        m_old.seek(old.RelativeOffset);
-        if (m_old.read(fixed, sizeof fixed) != sizeof fixed)
-            Fail(ZipErrorKind::EFatalUnzipError, kMsgPrematureEnd);
-        const auto local = format::parseLocalHeader(fixed);
-        if (!local)
+    // --- reading the old archive, across its blocks -------------------------------------------
+
+    void openOldPart(int part) {
+        if (m_old && part == m_oldPart) return;
+        m_old.close();
+        if (part < 0 || part >= static_cast<int>(m_oldParts.size()))
             Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+        auto opened =
+            files().open(m_oldParts[static_cast<std::size_t>(part)], platform::OpenMode::Read);
+        if (!opened.file) Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+        m_old = std::move(opened.file);
+        m_oldPart = part;
+    }
+
+    // Reads exactly `size` bytes; entry data of a block archive goes on in the next block.
+    void readOld(void* buffer, std::size_t size) {
+        auto* out = static_cast<unsigned char*>(buffer);
+        while (size > 0) {
+            const std::size_t got = m_old.read(out, size);
+            if (got == 0) {
+                if (m_oldPart + 1 >= static_cast<int>(m_oldParts.size()))
+                    Fail(ZipErrorKind::EFatalUnzipError, kMsgPrematureEnd);
+                openOldPart(m_oldPart + 1);
+                continue;
+            }
+            out += got;
+            size -= got;
+        }
+    }
+
+    void copyOldBytes(ArchiveOutput& output, std::uint64_t length) {
+        while (length > 0) {
+            const std::size_t chunk =
+                static_cast<std::size_t>(std::min<std::uint64_t>(length, m_in.size()));
+            readOld(m_in.data(), chunk);
+            output.writeData(m_in.data(), chunk);
+            length -= chunk;
+            checkpoint();
+        }
+    }
+
+    void copyOldEntry(ArchiveOutput& output, const TZipHeaderInfo& old) {
+        unsigned char fixed[format::kLocalHeaderSize];
+        openOldPart(old.DiskNumberStart);
+        if (!m_old.seek(old.RelativeOffset)) Fail(ZipErrorKind::EFatalUnzipError, kMsgPrematureEnd);
+        readOld(fixed, sizeof fixed);
+        const auto local = format::parseLocalHeader(fixed);
+        if (!local) Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
         std::string header(reinterpret_cast<const char*>(fixed), sizeof fixed);
-        std::string tail(static_cast<std::size_t>(local->FileNameLength) + local->ExtraFieldLength, '\0');
-        if (!readAll(m_old, tail.data(), tail.size()))
-            Fail(ZipErrorKind::EFatalUnzipError, kMsgPrematureEnd);
+        std::string tail(static_cast<std::size_t>(local->FileNameLength) + local->ExtraFieldLength,
+                         '\0');
+        readOld(tail.data(), tail.size());
         header += tail;
-        std::uint64_t dataLength = old.CompressedSize;
-        if (old.Flags & format::kFlagDataDescriptor)
-            dataLength += descriptorLength(m_old, old.CompressedSize);
         output.fitRecord(header.size(), true);
         TZipHeaderInfo entry = old;
         entry.DiskNumberStart = static_cast<std::uint16_t>(output.partIndex());
         entry.RelativeOffset = static_cast<std::uint32_t>(output.offset());
         entry.LocalExtraFieldLength = local->ExtraFieldLength;
         output.writeRecord(header);
-        while (dataLength > 0) {
-            const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(dataLength, m_in.size()));
-            if (!readAll(m_old, m_in.data(), chunk))
-                Fail(ZipErrorKind::EFatalUnzipError, kMsgPrematureEnd);
-            output.writeData(m_in.data(), chunk);
-            dataLength -= chunk;
-            checkpoint();
+        copyOldBytes(output, old.CompressedSize);
+        if (old.Flags & format::kFlagDataDescriptor) {
+            // The data descriptor: 12 bytes, or 16 with its optional signature.
+            unsigned char first[4];
+            readOld(first, sizeof first);
+            output.writeData(first, sizeof first);
+            copyOldBytes(output, format::get32(first) == 0x08074b50 ? 12 : 8);
         }
         m_newEntries.push_back(std::move(entry));
     }
 
-    // The data descriptor after an entry's data: 12 bytes, or 16 with its optional signature.
-    static std::uint64_t descriptorLength(platform::File& file, std::uint64_t dataLength)
-    {
-        const auto here = file.seek(0, platform::SeekFrom::Current);
-        unsigned char signature[4];
-        std::uint64_t length = 12;
-        if (here && file.seek(static_cast<std::int64_t>(dataLength), platform::SeekFrom::Current)
-            && file.read(signature, 4) == 4 && format::get32(signature) == 0x08074b50)
-            length = 16;
-        if (here)
-            file.seek(static_cast<std::int64_t>(*here));
-        return length;
-    }
-
-    static bool readAll(platform::File& file, void* buffer, std::size_t size)
-    {
-        auto* out = static_cast<unsigned char*>(buffer);
-        while (size > 0) {
-            const std::size_t got = file.read(out, size);
-            if (got == 0)
-                return false;
-            out += got;
-            size -= got;
-        }
-        return true;
-    }
-
-    bool addItem(ArchiveOutput& output, const SourceItem& item)
-    {
+    // A file reached twice (two list entries, or the same name spelt in another case on a
+    // drive that ignores case) is stored once; two files whose names differ only in case are
+    // two entries.
+    bool addItem(ArchiveOutput& output, const SourceItem& item) {
         const std::string windowsName = storedWindowsName(item);
-        if (windowsName.empty() || !m_seen.insert(key(windowsName)).second)
+        if (windowsName.empty() || m_seenNames.count(windowsName) ||
+            !m_seenFiles.insert(item.identity).second)
             return false;
+        m_seenNames.insert(windowsName);
         TZipHeaderInfo entry;
         EncodeStoredName(entry, windowsName);
-        const bool added = item.folder ? addFolder(output, item, entry) : addFile(output, item, entry);
-        if (!added)
-            m_seen.erase(key(windowsName));
+        const bool added =
+            item.folder ? addFolder(output, item, entry) : addFile(output, item, entry);
+        if (!added) {
+            m_seenNames.erase(windowsName);
+            m_seenFiles.erase(item.identity);
+        }
         return added;
     }
 
-    bool addFolder(ArchiveOutput& output, const SourceItem& item, TZipHeaderInfo& entry)
-    {
+    bool addFolder(ArchiveOutput& output, const SourceItem& item, TZipHeaderInfo& entry) {
         const auto info = files().stat(item.path.substr(0, item.path.size() - 1));
         entry.DateTime = info ? dosTimeOf(info->modified) : format::toDosDateTime(system().now());
         entry.ExternalAttributes = info ? info->attributes : platform::kAttrDirectory;
@@ -425,32 +501,32 @@ private:
         return true;
     }
 
-    bool addFile(ArchiveOutput& output, const SourceItem& item, TZipHeaderInfo& entry)
-    {
+    bool addFile(ArchiveOutput& output, const SourceItem& item, TZipHeaderInfo& entry) {
         const auto info = item.info ? item.info : files().stat(item.path);
-        if (!info || info->isDirectory())
-            return false;
+        if (!info || info->isDirectory()) return false;
         if (info->size > 0xFFFFFFFFull) {
-            m_engine.m_skipped.push_back(item.path + ": larger than 4 GB, cannot be stored in a ZIP archive");
+            m_engine.m_skipped.push_back(item.path +
+                                         ": larger than 4 GB, cannot be stored in a ZIP archive");
             return false;
         }
         auto opened = files().open(item.path, platform::OpenMode::Read);
-        if (!opened.file)
-            return false;
+        if (!opened.file) return false;
         platform::File& source = opened.file;
         entry.DateTime = dosTimeOf(info->modified);
         entry.ExternalAttributes = info->attributes;
-        entry.CompressionMethod = m_engine.PackLevel <= 0 ? format::kMethodStored : format::kMethodDeflated;
+        entry.CompressionMethod =
+            m_engine.PackLevel <= 0 ? format::kMethodStored : format::kMethodDeflated;
         std::uint32_t checkCrc = 0;
         if (!m_engine.Password.empty()) {
             entry.Flags |= format::kFlagEncrypted;
-            if (!crcOf(source, checkCrc))
-                return false;
+            if (!crcOf(source, checkCrc)) return false;
         }
-        const bool stored = m_mode == mmNone ? addDirectly(output, source, checkCrc, entry)
-                                             : addThroughTemporaryFile(output, source, checkCrc, entry);
+        const bool stored = m_mode == mmNone
+                                ? addDirectly(output, source, checkCrc, entry)
+                                : addThroughTemporaryFile(output, source, checkCrc, entry);
         if (!stored) {
-            m_engine.m_skipped.push_back(item.path + ": changed while it was being stored, left out");
+            m_engine.m_skipped.push_back(item.path +
+                                         ": changed while it was being stored, left out");
             return false;
         }
         source.close();
@@ -465,8 +541,8 @@ private:
     }
 
     // In one file the local header goes first and gets its final values once the data is written.
-    bool addDirectly(ArchiveOutput& output, platform::File& source, std::uint32_t checkCrc, TZipHeaderInfo& entry)
-    {
+    bool addDirectly(ArchiveOutput& output, platform::File& source, std::uint32_t checkCrc,
+                     TZipHeaderInfo& entry) {
         output.fitRecord(format::kLocalHeaderSize + entry.StoredName.size(), true);
         entry.DiskNumberStart = static_cast<std::uint16_t>(output.partIndex());
         entry.RelativeOffset = static_cast<std::uint32_t>(output.offset());
@@ -483,41 +559,36 @@ private:
 
     // In a multi-part archive the local header must carry its final sizes before the data, and
     // the header cannot be rewritten once its part is closed: the data goes to a temporary file.
-    bool addThroughTemporaryFile(ArchiveOutput& output, platform::File& source, std::uint32_t checkCrc,
-                                 TZipHeaderInfo& entry)
-    {
+    bool addThroughTemporaryFile(ArchiveOutput& output, platform::File& source,
+                                 std::uint32_t checkCrc, TZipHeaderInfo& entry) {
         std::string folder = m_engine.TempPath;
-        if (folder.empty() || !files().isDirectory(folder.back() == '\\' ? folder.substr(0, folder.size() - 1) : folder))
+        if (folder.empty() ||
+            !files().isDirectory(folder.back() == '\\' ? folder.substr(0, folder.size() - 1)
+                                                       : folder))
             folder = system().tempPath();
         const std::string tempName = system().tempFileName(folder, "brx");
-        if (tempName.empty())
-            Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+        if (tempName.empty()) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
         FileRemover removeTemp(files(), tempName);
         {
             auto temp = files().open(tempName, platform::OpenMode::Write);
-            if (!temp.file)
-                Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+            if (!temp.file) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
             FileSink sink(temp.file);
             const bool steady = compressSteady(source, sink, checkCrc, entry, [&] {
                 if (!temp.file.seek(0) || !temp.file.truncate(0))
                     Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
             });
-            if (!steady)
-                return false;
-            if (!temp.file.flush())
-                Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+            if (!steady) return false;
+            if (!temp.file.flush()) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
         }
         output.fitRecord(format::kLocalHeaderSize + entry.StoredName.size(), true);
         entry.DiskNumberStart = static_cast<std::uint16_t>(output.partIndex());
         entry.RelativeOffset = static_cast<std::uint32_t>(output.offset());
         output.writeRecord(format::localHeaderBytes(entry));
         auto temp = files().open(tempName, platform::OpenMode::Read);
-        if (!temp.file)
-            Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+        if (!temp.file) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
         for (;;) {
             const std::size_t got = temp.file.read(m_in.data(), m_in.size());
-            if (got == 0)
-                break;
+            if (got == 0) break;
             output.writeData(m_in.data(), got);
             advance(got);
         }
@@ -528,31 +599,25 @@ private:
     // the file. A file that changes before the second pass would get a check byte that fits no
     // data, and every reader would refuse the password: such a file is read again, and left out
     // when it never holds still.
-    bool compressSteady(platform::File& source, DataSink& sink, std::uint32_t checkCrc, TZipHeaderInfo& entry,
-                        const std::function<void()>& restart)
-    {
+    bool compressSteady(platform::File& source, DataSink& sink, std::uint32_t checkCrc,
+                        TZipHeaderInfo& entry, const std::function<void()>& restart) {
         constexpr int kAttempts = 3;
         for (int attempt = 1;; ++attempt) {
             std::optional<PkCrypt> crypt;
-            if (entry.encrypted())
-                crypt.emplace(m_engine.Password);
+            if (entry.encrypted()) crypt.emplace(m_engine.Password);
             compress(source, sink, crypt ? &*crypt : nullptr, checkCrc, entry);
-            if (!entry.encrypted() || entry.CRC32 == checkCrc)
-                return true;
-            if (attempt == kAttempts || !source.seek(0))
-                return false;
+            if (!entry.encrypted() || entry.CRC32 == checkCrc) return true;
+            if (attempt == kAttempts || !source.seek(0)) return false;
             checkCrc = entry.CRC32;
             restart();
         }
     }
 
-    bool crcOf(platform::File& source, std::uint32_t& crc)
-    {
+    bool crcOf(platform::File& source, std::uint32_t& crc) {
         crc = 0;
         for (;;) {
             const std::size_t got = source.read(m_in.data(), m_in.size());
-            if (got == 0)
-                break;
+            if (got == 0) break;
             crc = static_cast<std::uint32_t>(crc32(crc, m_in.data(), static_cast<uInt>(got)));
         }
         return source.seek(0).has_value();
@@ -560,14 +625,12 @@ private:
 
     // Streams the source through deflate (or as stored) and the cipher into the sink, and fills
     // in the entry's CRC, sizes and text flag.
-    void compress(platform::File& source, DataSink& sink, PkCrypt* crypt, std::uint32_t checkCrc, TZipHeaderInfo& entry)
-    {
+    void compress(platform::File& source, DataSink& sink, PkCrypt* crypt, std::uint32_t checkCrc,
+                  TZipHeaderInfo& entry) {
         std::uint64_t written = 0;
         auto put = [&](unsigned char* data, std::size_t size) {
-            if (size == 0)
-                return;
-            if (crypt)
-                crypt->encrypt(data, size);
+            if (size == 0) return;
+            if (crypt) crypt->encrypt(data, size);
             sink.write(data, size);
             written += size;
         };
@@ -608,12 +671,10 @@ private:
                     put(m_out.data(), m_out.size() - z->avail_out);
                 } while (z->avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
             }
-            if (got == 0)
-                break;
+            if (got == 0) break;
             advance(got);
         }
-        if (read > 0xFFFFFFFFull)
-            Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+        if (read > 0xFFFFFFFFull) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
         entry.CRC32 = crc;
         entry.UncompressedSize = static_cast<std::uint32_t>(read);
         entry.CompressedSize = static_cast<std::uint32_t>(written);
@@ -622,8 +683,7 @@ private:
 
     // --- directory ----------------------------------------------------------------------------
 
-    void writeDirectory(ArchiveOutput& output)
-    {
+    void writeDirectory(ArchiveOutput& output) {
         TEndCentral end;
         end.Comment = m_comment;
         int entriesOnPart = 0;
@@ -637,8 +697,7 @@ private:
                 end.CentralDirectoryOffset = static_cast<std::uint32_t>(output.offset());
                 first = false;
             }
-            if (output.partIndex() != before)
-                entriesOnPart = 0;
+            if (output.partIndex() != before) entriesOnPart = 0;
             output.writeRecord(bytes);
             m_directory += bytes;
             ++entriesOnPart;
@@ -646,8 +705,7 @@ private:
         const std::size_t endSize = format::kEndRecordSize + m_comment.size();
         const int before = output.partIndex();
         output.fitRecord(endSize, false);
-        if (output.partIndex() != before)
-            entriesOnPart = 0;
+        if (output.partIndex() != before) entriesOnPart = 0;
         if (first) {
             end.CentralDirectoryDisk = static_cast<std::uint16_t>(output.partIndex());
             end.CentralDirectoryOffset = static_cast<std::uint32_t>(output.offset());
@@ -664,71 +722,75 @@ private:
 
     // --- the end ------------------------------------------------------------------------------
 
-    void finish(bool update, const std::string& tempName, const std::string& lastPart, int parts)
-    {
-        if (update)
-            replaceOldArchive(tempName);
-        if (m_mode == mmBlocks) {
-            if (parts == 1) {
-                files().deleteFile(m_engine.m_zipName);
-                if (files().moveFile(lastPart, m_engine.m_zipName) != platform::kErrorSuccess)
-                    Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
-            } else {
-                m_engine.m_zipName = lastPart;
-            }
-        } else if (m_mode == mmSpan) {
-            m_engine.m_zipName = lastPart;
-        }
+    void finish(int parts) {
+        const std::string requested = m_engine.m_zipName;
+        // A block archive that ended in its first block is a plain archive under its own name.
+        if (m_mode == mmBlocks && parts == 1) m_finalNames.back() = requested;
+        if (m_mode == mmBlocks && m_oldParts.size() > 1)
+            files().deleteFile(ChangeExtension(m_oldParts.back(), "zfc"));
+        commitParts();
+        removeStaleParts();
+        if (m_mode != mmNone) m_engine.m_zipName = m_finalNames.back();
         if (m_mode != mmNone && parts > 1 && m_engine.MultiZipInfo.SaveZipInfoOnFirstDisk)
             writeConfigurationFile();
-        if (m_mode != mmNone)
-            raisePercent(100);
+        if (m_mode != mmNone) raisePercent(100);
         loadNewDirectory(parts);
     }
 
-    // The new archive is complete in the temporary file; only now does it take the old one's
-    // place, through a copy beside the archive that is then renamed, so a failure at any point
-    // leaves the old archive whole.
-    void replaceOldArchive(const std::string& tempName)
-    {
-        FileRemover removeTemp(files(), tempName);
-        const std::string& zipName = m_engine.m_zipName;
-        const std::string beside = system().tempFileName(FolderOf(zipName), "brx");
-        FileRemover removeBeside(files(), beside);
-        if (beside.empty() || files().copyFile(tempName, beside, false) != platform::kErrorSuccess
-            || files().replaceFile(beside, zipName) != platform::kErrorSuccess) {
-            if (m_engine.OnMessage)
-                m_engine.OnMessage(kCaptionError, "Could not copy from " + tempName + " -> " + zipName);
-            Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+    // The new archive is complete under temporary names; only now does it take the place of
+    // the old one, part by part, each by a rename.
+    void commitParts() {
+        for (std::size_t i = 0; i < m_pendingTemporary.size(); ++i) {
+            try {
+                giveFinalName(m_pendingTemporary[i], m_finalNames[i]);
+            } catch (...) {
+                for (std::size_t rest = i; rest < m_pendingTemporary.size(); ++rest)
+                    files().deleteFile(m_pendingTemporary[rest]);
+                throw;
+            }
         }
-        removeBeside.keep();
+        m_pendingTemporary.clear();
     }
 
-    void writeConfigurationFile()
-    {
+    // Blocks of the old archive that the new one no longer has (it got shorter, or now fits in
+    // one file) would read as part of it.
+    void removeStaleParts() {
+        for (const std::string& old : m_oldParts) {
+            const bool kept =
+                std::any_of(m_finalNames.begin(), m_finalNames.end(),
+                            [&](const std::string& name) { return EqualNoCase(name, old); });
+            if (!kept) files().deleteFile(old);
+        }
+    }
+
+    void writeConfigurationFile() {
         std::string name = m_engine.m_zipName;
         if (m_mode == mmSpan) {
             name = requestPart(1, false, kMsgUserCanceledZip);
         }
         const std::string zfc = ChangeExtension(name, "zfc");
+        const std::string temporary = TemporaryName(zfc);
         {
-            auto opened = files().open(zfc, platform::OpenMode::Write);
+            auto opened = files().open(temporary, platform::OpenMode::Write);
             if (!opened.file) {
-                if (m_engine.OnMessage)
-                    m_engine.OnMessage(kCaptionError, kMsgCantCreateZfc);
-            } else if (!opened.file.write(m_directory.data(), m_directory.size()) || !opened.file.flush()) {
+                if (m_engine.OnMessage) m_engine.OnMessage(kCaptionError, kMsgCantCreateZfc);
+            } else if (!opened.file.write(m_directory.data(), m_directory.size()) ||
+                       !opened.file.flush()) {
                 opened.file.close();
-                files().deleteFile(zfc);
-                if (m_engine.OnMessage)
-                    m_engine.OnMessage(kCaptionError, kMsgCantSaveZfc);
+                files().deleteFile(temporary);
+                if (m_engine.OnMessage) m_engine.OnMessage(kCaptionError, kMsgCantSaveZfc);
+            } else {
+                opened.file.close();
+                if (files().replaceFile(temporary, zfc) != platform::kErrorSuccess) {
+                    files().deleteFile(temporary);
+                    if (m_engine.OnMessage) m_engine.OnMessage(kCaptionError, kMsgCantSaveZfc);
+                }
             }
         }
-        if (m_mode == mmSpan)
-            requestPart(0, false, kMsgUserCanceledZip);
+        if (m_mode == mmSpan) requestPart(0, false, kMsgUserCanceledZip);
     }
 
-    void loadNewDirectory(int parts)
-    {
+    void loadNewDirectory(int parts) {
         m_engine.ForgetDirectory();
         m_engine.m_entries = std::move(m_newEntries);
         m_engine.m_endCentral = m_end;
@@ -743,8 +805,14 @@ private:
     std::vector<SourceItem> m_items;
     std::vector<TZipHeaderInfo> m_oldEntries;
     std::vector<TZipHeaderInfo> m_newEntries;
-    std::unordered_set<std::string> m_seen;
-    std::string m_oldName;
+    std::unordered_set<std::string> m_seenNames;  // stored names, with their case
+    std::unordered_set<std::string> m_seenFiles;  // the files behind them
+    std::unordered_set<std::string> m_oldNames;
+    std::vector<std::string> m_oldParts;  // the archive being updated: one file or its blocks
+    int m_oldPart = -1;
+    std::vector<std::string> m_pendingTemporary;  // finished parts still under temporary names
+    std::vector<std::string> m_finalNames;        // and the names they get at the end
+    std::string m_currentFinalName;
     std::string m_comment;
     std::string m_directory;  // central headers and end record, for the configuration file
     TEndCentral m_end;
@@ -758,8 +826,7 @@ private:
     std::mt19937 m_random;
 };
 
-int ZipEngine::WriteArchive()
-{
+int ZipEngine::WriteArchive() {
     // A cancel request left from an earlier operation must not stop this one.
     m_cancelRequested = false;
     struct EmptyList {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include "BackupBench.h"
 #include "core/Error.h"
@@ -406,6 +407,57 @@ TEST_F(RegistryBackupTest, FullSetThenIncrementalWithoutChangesHoldsOnlyTheRegis
     EXPECT_EQ(Entries()[1], "C:\\BACKUPS\\12-09-2026(1)\\");
     EXPECT_EQ(SetContents(Entries()[1]), (Names{"registry.daz", "system.inz", "win.inz"}));
     ExpectArchivesPass(Entries()[1]);
+}
+
+// Blocks (one file or several) and a diskette hold every hive in registry.daz, the spare copy
+// holds them too, and a profile archive holds the files of both its folders.
+TEST_F(RegistryBackupTest, BlocksAndDiskettesKeepEveryHiveAndEverySource) {
+    struct Case {
+        const char* name;
+        const char* target;
+        const char* blockNumber;  // nullptr: no blocks
+        bool split;               // registry.daz lies in numbered blocks
+    };
+    const Case cases[] = {
+        {"blocks larger than the registry", "C:\\BACKUPS", "100000", false},
+        {"blocks smaller than the registry", "C:\\BACKUPS", "10000", true},
+        {"diskette", "A:\\", nullptr, false},
+    };
+    HostFile("Documents and Settings/All Users/Desktop/common.txt", "for everybody\n");
+    Tick({0, 13});
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model().target = c.target;
+        Model().blockCheck = c.blockNumber != nullptr;
+        Model().blockNumber = c.blockNumber ? c.blockNumber : "";
+        fs::remove(Host(layout.windowsDirectory + "\\registry.daz"));
+        Run();
+        EXPECT_FALSE(program->run.error) << ::testing::PrintToString(program->run.warnings);
+        const std::string set = c.blockNumber ? Entries().back() : std::string(c.target);
+
+        // The archive is read from its last part, as a restore reads it.
+        std::string last = set + "registry.daz";
+        for (int part = 1; machine->files().exists(set + "registry.00" + std::to_string(part)); ++part)
+            last = set + "registry.00" + std::to_string(part);
+        EXPECT_EQ(last != set + "registry.daz", c.split) << last;
+        for (const std::string& archive : {last, layout.windowsDirectory + "\\registry.daz"}) {
+            SCOPED_TRACE(archive);
+            zip::ZipEngine reader(*machine);
+            reader.SetZipName(archive);
+            ASSERT_TRUE(reader.TestArchive());
+            reader.ReadDirectory();
+            std::set<std::string> names;
+            for (int i = 0; i < reader.EntryCount(); ++i) names.insert(reader.EntryFileName(i));
+            EXPECT_EQ(names, (std::set<std::string>{"SYSTEM", "SOFTWARE", "SAM", "SECURITY", "DEFAULT",
+                                                    "user0", "user1", "user.ini"}));
+        }
+        const std::string desktop = ::testing::PrintToString(ArchiveNames(Host(set + "desktop.zip")));
+        EXPECT_NE(desktop.find("Shopping list.txt"), std::string::npos) << desktop;
+        EXPECT_NE(desktop.find("All Users/Desktop/common.txt"), std::string::npos) << desktop;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            EXPECT_EQ(entry.path().string().find("~brx"), std::string::npos) << entry.path();
+    }
 }
 
 TEST_F(RegistryBackupTest, UncompressedSetHoldsPlainHivesAndNotesFilesInUse) {

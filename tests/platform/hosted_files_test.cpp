@@ -276,6 +276,16 @@ TEST(HostedFiles, CopyKeepsTimeAndFullDisketteLeavesNoHalfCopy) {
     machine.writeFile("C:\\big.bin", std::string(1'500'000, 'b'));
     EXPECT_EQ(files.copyFile("C:\\big.bin", "A:\\big.bin", false), kErrorDiskFull);
     EXPECT_FALSE(files.exists("A:\\big.bin"));
+    // A copy that does not fit over a file already there leaves that file as it was, and no
+    // temporary file beside it.
+    machine.writeFile("A:\\big.bin", "last week's copy");
+    EXPECT_EQ(files.copyFile("C:\\big.bin", "A:\\big.bin", false), kErrorDiskFull);
+    EXPECT_EQ(machine.readFile("A:\\big.bin"), "last week's copy");
+    EXPECT_EQ(files.find("A:\\*.*").size(), 1u);
+    machine.writeFile("C:\\small.bin", "this week's copy");
+    EXPECT_EQ(files.copyFile("C:\\small.bin", "A:\\big.bin", false), kErrorSuccess);
+    EXPECT_EQ(machine.readFile("A:\\big.bin"), "this week's copy");
+    EXPECT_EQ(files.find("A:\\*.*").size(), 1u);
 }
 
 TEST(HostedFiles, MovesFollowMoveFileRules) {

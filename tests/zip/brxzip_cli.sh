@@ -36,6 +36,36 @@ cmp data/random.bin "out$work/data/random.bin" || fail "extracted with folders"
 [ -f blocks.001 ] && [ -f blocks.003 ] && [ ! -e blocks.zip ] || fail "block files"
 "$brxzip" t blocks.003 >/dev/null || fail "test from the last block"
 
+# A block write onto an existing archive keeps what the archive held.
+echo one > one.txt
+echo two > two.txt
+"$brxzip" a -b 100000 u.zip one.txt >/dev/null
+"$brxzip" a -b 100000 u.zip two.txt >/dev/null
+[ "$("$brxzip" l u.zip | wc -l)" -eq 2 ] || fail "block update kept: $("$brxzip" l u.zip)"
+unzip -tq u.zip >/dev/null || fail "unzip rejects the updated block archive"
+"$brxzip" a -0 -b 90000 blocks.zip data/numbers.txt >/dev/null
+[ -f blocks.004 ] || [ -f blocks.003 ] || fail "blocks after the update"
+last=$(ls blocks.0* | sort | tail -1)
+[ "$("$brxzip" l "$last" | wc -l)" -eq 2 ] || fail "block archive update: $("$brxzip" l "$last")"
+"$brxzip" t "$last" >/dev/null || fail "test of the updated blocks"
+
+# Names that differ only in case are two files, and both are counted.
+mkdir cases
+echo lower > cases/xt_mark.h
+echo upper > cases/xt_MARK.h
+out=$("$brxzip" a case.zip cases)
+grep -q "^2 files added" <<<"$out" || fail "case: $out"
+[ "$(unzip -p case.zip '*/xt_MARK.h')" = upper ] || fail "case: upper-case file's content"
+
+# A path that names nothing is said and gives a non-zero status; the rest is still added.
+if out=$("$brxzip" a named.zip one.txt nothing.txt 2>&1); then fail "missing path accepted"; fi
+grep -q "nothing.txt: not found" <<<"$out" || fail "missing path not named: $out"
+[ "$("$brxzip" l named.zip | wc -l)" -eq 1 ] || fail "the found file is still added"
+
+# A finished write leaves no temporary file.
+leftover=$(find . -name '*~brx*')
+[ -z "$leftover" ] || fail "temporary files left: $leftover"
+
 # Errors carry the engine's message and a non-zero status.
 head -c 3000 /dev/urandom > garbage.zip
 if out=$("$brxzip" l garbage.zip 2>&1); then fail "garbage listed"; fi

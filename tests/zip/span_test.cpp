@@ -133,3 +133,34 @@ TEST_F(ZipSpan, RefusingADiskWhileReadingCancels)
 
 }  // namespace
 }  // namespace brx::zip
+
+namespace brx::zip {
+namespace {
+
+// Each disk's part gets its real name before the next disk is asked for, since the disk leaves
+// the drive then; a write cancelled at a disk request leaves no temporary part anywhere.
+TEST_F(ZipSpan, EachDiskIsNamedWhenFull) {
+    auto onDisk = m_engine.OnGetNextDisk;
+    std::vector<std::vector<std::string>> seen;  // files of the disk being taken out
+    m_engine.OnGetNextDisk = [&](ZipEngine& engine, int disk, std::string& name) {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(m_disks.back()))
+            files.push_back(entry.path().filename().string());
+        seen.push_back(files);
+        if (disk == 3) {
+            name.clear();
+            return;
+        }
+        onDisk(engine, disk, name);
+    };
+    EXPECT_THROW(writeBackup(), ZipError);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::vector<std::string>{"backup.zip"});
+    EXPECT_EQ(seen[1], std::vector<std::string>{"backup.zip"});
+    for (const auto& disk : m_disks)
+        for (const auto& entry : fs::directory_iterator(disk))
+            EXPECT_EQ(entry.path().filename(), "backup.zip");
+}
+
+}  // namespace
+}  // namespace brx::zip

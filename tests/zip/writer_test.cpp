@@ -3,24 +3,22 @@
 #include <algorithm>
 #include <set>
 
-#include "zip/ZipFormat.h"
 #include "ZipFixture.h"
+#include "zip/ZipFormat.h"
 
 namespace brx::zip::test {
 namespace {
 
 class ZipWriter : public ZipFixture {};
 
-std::set<std::string> StoredNames(ZipEngine& engine)
-{
+std::set<std::string> StoredNames(ZipEngine& engine) {
     std::set<std::string> names;
     for (int i = 0; i < engine.EntryCount(); ++i)
         names.insert(engine.EntryPathName(i) + engine.EntryFileName(i));
     return names;
 }
 
-TEST_F(ZipWriter, RoundTripsAtEveryLevelWithDriveInStoredNames)
-{
+TEST_F(ZipWriter, RoundTripsAtEveryLevelWithDriveInStoredNames) {
     putSample();
     for (int level : {0, 1, 6, 9}) {
         SCOPED_TRACE(level);
@@ -45,8 +43,7 @@ TEST_F(ZipWriter, RoundTripsAtEveryLevelWithDriveInStoredNames)
     }
 }
 
-TEST_F(ZipWriter, EmptyListWritesOnlyTheEndRecord)
-{
+TEST_F(ZipWriter, EmptyListWritesOnlyTheEndRecord) {
     EXPECT_EQ(writeArchive("empty.zip", {}), 0);
     EXPECT_EQ(fs::file_size(host("empty.zip")), 22u);
     EXPECT_EQ(engine().EntryCount(), 0);
@@ -58,17 +55,18 @@ TEST_F(ZipWriter, EmptyListWritesOnlyTheEndRecord)
     EXPECT_TRUE(engine().FilesList.empty());
 }
 
-TEST_F(ZipWriter, ExpandsMasksWithoutTheArchiveDuplicatesOrExclusions)
-{
+TEST_F(ZipWriter, ExpandsMasksWithoutTheArchiveDuplicatesOrExclusions) {
     putSample();
     put("src/NOEXT", "no extension");
     put("src/skip.tmp", "excluded");
     engine().ExcludeList = {"*.tmp"};
     // The archive lies inside the searched folder; the random file is named twice.
-    const int added = writeArchive("src/self.zip", {"|" + z("src") + "\\*.*", z("src\\random.bin"), z("src\\gone.txt")});
+    const int added = writeArchive(
+        "src/self.zip", {"|" + z("src") + "\\*.*", z("src\\random.bin"), z("src\\gone.txt")});
     const auto names = StoredNames(engine());
     EXPECT_EQ(added, 4);
-    EXPECT_EQ(names, (std::set<std::string>{z("src\\readme.txt"), z("src\\random.bin"), z("src\\empty.dat"), z("src\\NOEXT")}));
+    EXPECT_EQ(names, (std::set<std::string>{z("src\\readme.txt"), z("src\\random.bin"),
+                                            z("src\\empty.dat"), z("src\\NOEXT")}));
     EXPECT_EQ(engine().FilesList.size(), 0u);
 
     engine().ExcludeList.clear();
@@ -80,8 +78,7 @@ TEST_F(ZipWriter, ExpandsMasksWithoutTheArchiveDuplicatesOrExclusions)
     EXPECT_EQ(writeArchive("missing.zip", {z("nowhere") + "\\*.*"}), 0);
 }
 
-TEST_F(ZipWriter, StoresFolderEntries)
-{
+TEST_F(ZipWriter, StoresFolderEntries) {
     putSample();
     EXPECT_EQ(writeArchive("folders.zip", {z("src\\sub") + "\\", z("src\\readme.txt")}), 2);
     const TZipHeaderInfo& folder = engine().Entry(0);
@@ -92,8 +89,7 @@ TEST_F(ZipWriter, StoresFolderEntries)
     EXPECT_EQ(sh("unzip -tq folders.zip"), 0);
 }
 
-TEST_F(ZipWriter, SkipsAndListsFilesTooLargeForTheFormat)
-{
+TEST_F(ZipWriter, SkipsAndListsFilesTooLargeForTheFormat) {
     put("small.txt", "small");
     put("huge.bin", "");
     fs::resize_file(host("huge.bin"), 5ull << 30);  // sparse: nothing is really written
@@ -103,8 +99,7 @@ TEST_F(ZipWriter, SkipsAndListsFilesTooLargeForTheFormat)
     EXPECT_EQ(engine().Skipped()[0].rfind(z("huge.bin"), 0), 0u);
 }
 
-TEST_F(ZipWriter, HonoursAndClearsTheArchiveBit)
-{
+TEST_F(ZipWriter, HonoursAndClearsTheArchiveBit) {
     put("a.txt", "a");
     put("b.txt", "b");
     auto& files = machine().files();
@@ -119,8 +114,7 @@ TEST_F(ZipWriter, HonoursAndClearsTheArchiveBit)
     EXPECT_EQ(writeArchive("bits2.zip", {z("a.txt"), z("b.txt")}), 0);
 }
 
-TEST_F(ZipWriter, UpdateKeepsCurrentEntriesReplacesOlderOnesAndCopiesTheRest)
-{
+TEST_F(ZipWriter, UpdateKeepsCurrentEntriesReplacesOlderOnesAndCopiesTheRest) {
     put("keep.txt", "keep");
     put("old.txt", "old");
     put("other.txt", textOf(100000));
@@ -147,27 +141,26 @@ TEST_F(ZipWriter, UpdateKeepsCurrentEntriesReplacesOlderOnesAndCopiesTheRest)
     EXPECT_EQ(listing, textOf(100000));
 }
 
-TEST_F(ZipWriter, FailedUpdateLeavesTheOldArchiveWhole)
-{
+TEST_F(ZipWriter, FailedUpdateLeavesTheOldArchiveWhole) {
     put("a.txt", textOf(600000));
     ASSERT_EQ(writeArchive("set.zip", {z("a.txt")}), 1);
     const std::string before = get("set.zip");
     put("b.txt", randomBytes(600000, 3));
     engine().OnPump = [this] { engine().CancelOperation(); };
-    ExpectZipError([&] { writeArchive("set.zip", {z("b.txt")}); }, ZipErrorKind::EUserCanceled, "User Aborted Operation");
+    ExpectZipError([&] { writeArchive("set.zip", {z("b.txt")}); }, ZipErrorKind::EUserCanceled,
+                   "User Aborted Operation");
     EXPECT_EQ(get("set.zip"), before);
     EXPECT_TRUE(engine().FilesList.empty());
 }
 
-TEST_F(ZipWriter, CancelStopsAWriteAndDeletesTheNewArchive)
-{
+TEST_F(ZipWriter, CancelStopsAWriteAndDeletesTheNewArchive) {
     put("big.bin", randomBytes(2 * 1024 * 1024, 1));
     int pumps = 0;
     engine().OnPump = [&] {
-        if (++pumps == 2)
-            engine().CancelOperation();
+        if (++pumps == 2) engine().CancelOperation();
     };
-    ExpectZipError([&] { writeArchive("new.zip", {z("big.bin")}); }, ZipErrorKind::EUserCanceled, "User Aborted Operation");
+    ExpectZipError([&] { writeArchive("new.zip", {z("big.bin")}); }, ZipErrorKind::EUserCanceled,
+                   "User Aborted Operation");
     EXPECT_FALSE(fs::exists(host("new.zip")));
 
     // A request made while nothing runs is not carried into the next operation.
@@ -176,8 +169,7 @@ TEST_F(ZipWriter, CancelStopsAWriteAndDeletesTheNewArchive)
     EXPECT_EQ(writeArchive("new.zip", {z("big.bin")}), 1);
 }
 
-TEST_F(ZipWriter, ReportsProgressUpToOneHundred)
-{
+TEST_F(ZipWriter, ReportsProgressUpToOneHundred) {
     put("a.bin", randomBytes(1024 * 1024, 2));
     put("b.bin", randomBytes(512 * 1024, 3));
     std::vector<int> percents;
@@ -188,8 +180,7 @@ TEST_F(ZipWriter, ReportsProgressUpToOneHundred)
     EXPECT_EQ(percents.back(), 100);
 }
 
-TEST_F(ZipWriter, EncryptsSoThatOnlyThePasswordOpensIt)
-{
+TEST_F(ZipWriter, EncryptsSoThatOnlyThePasswordOpensIt) {
     putSample();
     engine().Password = "Geheim!";
     ASSERT_EQ(writeArchive("secret.zip", {">" + z("src") + "\\*.*"}), 4);
@@ -204,8 +195,7 @@ TEST_F(ZipWriter, EncryptsSoThatOnlyThePasswordOpensIt)
     EXPECT_FALSE(fs::exists(host("out/random.bin")));
 }
 
-TEST_F(ZipWriter, EncryptedFileThatChangesWhileStoredIsReadAgainOrLeftOut)
-{
+TEST_F(ZipWriter, EncryptedFileThatChangesWhileStoredIsReadAgainOrLeftOut) {
     for (TMultiMode mode : {mmNone, mmBlocks}) {
         SCOPED_TRACE(mode);
         const std::string archive = mode == mmNone ? "one.zip" : "blocks.zip";
@@ -217,8 +207,7 @@ TEST_F(ZipWriter, EncryptedFileThatChangesWhileStoredIsReadAgainOrLeftOut)
         // Another program rewrites the log once, while its first buffer is being compressed.
         int pumps = 0;
         engine().OnPump = [&] {
-            if (++pumps == 1)
-                put("log.txt", randomBytes(600000, 5));
+            if (++pumps == 1) put("log.txt", randomBytes(600000, 5));
         };
         ASSERT_EQ(writeArchive(archive, {z("log.txt"), z("other.txt")}), 2);
         EXPECT_TRUE(engine().Skipped().empty());
@@ -245,8 +234,7 @@ struct BlockCase {
     int blocks;
 };
 
-TEST_F(ZipWriter, SplitsIntoBlocksThatNeverCutARecord)
-{
+TEST_F(ZipWriter, SplitsIntoBlocksThatNeverCutARecord) {
     put("a.bin", randomBytes(70000, 11));
     put("b.txt", textOf(30000));
     put("c.bin", randomBytes(50000, 12));
@@ -282,10 +270,12 @@ TEST_F(ZipWriter, SplitsIntoBlocksThatNeverCutARecord)
         // Each local header sits whole inside the block its entry names.
         for (int i = 0; i < engine().EntryCount(); ++i) {
             const TZipHeaderInfo& entry = engine().Entry(i);
-            const std::string block = get(dir + "/set.00" + std::to_string(entry.DiskNumberStart + 1));
+            const std::string block =
+                get(dir + "/set.00" + std::to_string(entry.DiskNumberStart + 1));
             ASSERT_LE(entry.RelativeOffset + 30u + entry.StoredName.size(), block.size());
             EXPECT_EQ(block.substr(entry.RelativeOffset, 4), "PK\x03\x04");
-            EXPECT_EQ(block.substr(entry.RelativeOffset + 30, entry.StoredName.size()), entry.StoredName);
+            EXPECT_EQ(block.substr(entry.RelativeOffset + 30, entry.StoredName.size()),
+                      entry.StoredName);
         }
 
         // Read again from the last block: the earlier ones are found by number.
@@ -302,8 +292,7 @@ TEST_F(ZipWriter, SplitsIntoBlocksThatNeverCutARecord)
     }
 }
 
-TEST_F(ZipWriter, BlockArchiveKeepsItsDirectoryBesideTheFirstBlock)
-{
+TEST_F(ZipWriter, BlockArchiveKeepsItsDirectoryBesideTheFirstBlock) {
     put("a.bin", randomBytes(70000, 11));
     put("b.bin", randomBytes(70000, 12));
     engine().MultiZipInfo.MultiMode = mmBlocks;
@@ -331,6 +320,123 @@ TEST_F(ZipWriter, BlockArchiveKeepsItsDirectoryBesideTheFirstBlock)
     EXPECT_EQ(engine().EntryCount(), 2);
     EXPECT_TRUE(engine().TestArchive());
     EXPECT_EQ(requested, (std::vector<int>{2, 3}));
+}
+
+}  // namespace
+}  // namespace brx::zip::test
+
+namespace brx::zip::test {
+namespace {
+
+class ZipWriterUpdates : public ZipFixture {
+  protected:
+    // Every file left in the test folder whose name ends in "~brx".
+    std::vector<std::string> Leftovers() {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(root()))
+            if (entry.path().filename().string().find(kTemporarySuffix) != std::string::npos)
+                found.push_back(entry.path().string());
+        return found;
+    }
+    std::set<std::string> BlockFiles(const std::string& dir) {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(host(dir)))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+};
+
+// A block write onto an existing block archive takes its entries over, whether the old or the
+// new archive is one file or several blocks; blocks the new archive no longer needs go.
+TEST_F(ZipWriterUpdates, BlockWriteOntoAnExistingArchiveKeepsItsEntries) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> first, second;  // files of the two writes
+        std::set<std::string> blocksAfter;
+    };
+    const Case cases[] = {
+        {"one block stays one block", {"one.txt"}, {"two.txt"}, {"u.zip"}},
+        {"one block grows into three", {"one.txt"}, {"big.bin"}, {"u.001", "u.002", "u.003"}},
+        {"three blocks grow into four",
+         {"big.bin"},
+         {"more.bin"},
+         {"u.001", "u.002", "u.003", "u.004"}},
+        {"three blocks shrink into one file", {"big.bin"}, {"big.bin"}, {"u.zip"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = std::string("case-") + std::to_string(&c - cases);
+        put(dir + "/one.txt", "one\n");
+        put(dir + "/two.txt", "two\n");
+        put(dir + "/big.bin", randomBytes(120000, 1));
+        put(dir + "/more.bin", randomBytes(40000, 2));
+        engine().MultiZipInfo.MultiMode = mmBlocks;
+        engine().MultiZipInfo.FirstBlockSize = engine().MultiZipInfo.BlockSize = 50000;
+        engine().CloseArchive();
+        std::vector<std::string> list;
+        for (const auto& name : c.first) list.push_back(z(dir + "/" + name));
+        writeArchive(dir + "/u.zip", list);
+        if (c.first == c.second) {
+            // The file changed since: its new, smaller content takes the entry's place.
+            put(dir + "/big.bin", "small now\n");
+            fs::last_write_time(host(dir + "/big.bin"),
+                                fs::file_time_type::clock::now() + std::chrono::hours(1));
+        }
+        list.clear();
+        for (const auto& name : c.second) list.push_back(z(dir + "/" + name));
+        engine().CloseArchive();
+        writeArchive(dir + "/u.zip", list);
+
+        std::set<std::string> expected;
+        for (const auto& name : c.first) expected.insert(z(dir + "\\" + name));
+        for (const auto& name : c.second) expected.insert(z(dir + "\\" + name));
+        EXPECT_EQ(StoredNames(engine()), expected);
+        std::set<std::string> files = BlockFiles(dir);
+        for (const char* source : {"one.txt", "two.txt", "big.bin", "more.bin"})
+            files.erase(source);
+        EXPECT_EQ(files, c.blocksAfter);
+        EXPECT_TRUE(Leftovers().empty()) << ::testing::PrintToString(Leftovers());
+
+        // Read back from its last part by a fresh engine, and by Info-ZIP on the joined blocks.
+        ZipEngine reader(machine());
+        reader.SetZipName(z(dir + "/" + *c.blocksAfter.rbegin()));
+        EXPECT_TRUE(reader.TestArchive());
+        reader.ReadDirectory();
+        EXPECT_EQ(StoredNames(reader), expected);
+        std::string join = "cd " + dir + " && ";
+        if (c.blocksAfter.size() == 1) {
+            join += "cp u.zip joined.zip";
+        } else {
+            for (std::size_t part = 1; part < c.blocksAfter.size(); ++part)
+                join += "cp u.00" + std::to_string(part) + " j.z0" + std::to_string(part) + " && ";
+            join += "cp u.00" + std::to_string(c.blocksAfter.size()) +
+                    " j.zip && zip -qs 0 j.zip --out joined.zip";
+        }
+        ASSERT_EQ(sh(join), 0);
+        EXPECT_EQ(sh("unzip -tq " + dir + "/joined.zip"), 0);
+    }
+}
+
+// On a drive that keeps case, xt_mark.h and xt_MARK.h are two files: both are stored, and an
+// update keeps both. One file named twice, in two spellings, is still stored once.
+TEST_F(ZipWriterUpdates, NamesThatDifferOnlyInCaseAreTwoFiles) {
+    put("cases/xt_mark.h", "lower\n");
+    put("cases/xt_MARK.h", "upper\n");
+    put("cases/other.h", "other\n");
+    EXPECT_EQ(writeArchive("cases.zip", {z("cases") + "\\*.*", z("cases\\OTHER.H")}), 3);
+    EXPECT_EQ(
+        StoredNames(engine()),
+        (std::set<std::string>{z("cases\\xt_mark.h"), z("cases\\xt_MARK.h"), z("cases\\OTHER.H")}));
+    engine().CloseArchive();
+    EXPECT_EQ(writeArchive("cases.zip", {z("cases") + "\\*.*"}), 0);
+    EXPECT_EQ(engine().EntryCount(), 3);
+
+    // Another unzip program gives each back with its own content.
+    std::string lower, upper;
+    EXPECT_EQ(sh("unzip -p cases.zip '*/xt_mark.h'", &lower), 0);
+    EXPECT_EQ(sh("unzip -p cases.zip '*/xt_MARK.h'", &upper), 0);
+    EXPECT_EQ(lower, "lower\n");
+    EXPECT_EQ(upper, "upper\n");
 }
 
 }  // namespace

@@ -402,26 +402,30 @@ ErrorCode HostedFiles::copyContent(const std::string& from, const std::string& t
                                    bool failIfExists) {
     OpenResult source = open(from, OpenMode::Read);
     if (!source.file) return source.error;
-    OpenResult target = open(to, failIfExists ? OpenMode::CreateNew : OpenMode::Write);
-    if (!target.file) return target.error == kErrorFileExists ? kErrorFileExists : target.error;
+    if (failIfExists && exists(to)) return kErrorFileExists;
+    // The copy is written beside its target and takes the target's name only when whole, so
+    // neither a full disk nor a crash leaves a half file under that name, and a file already
+    // there stays as it was until then.
+    const std::string temporary = to + "~brx";
+    OpenResult target = open(temporary, OpenMode::Write);
+    if (!target.file) return target.error;
+    auto abandon = [&](ErrorCode error) {
+        target.file.close();
+        deleteFile(temporary);
+        return error;
+    };
     std::vector<char> buffer(1 << 20);
     for (;;) {
         const std::size_t got = source.file.read(buffer.data(), buffer.size());
         if (got == 0) break;
-        if (!target.file.write(buffer.data(), got)) {
-            const ErrorCode error = target.file.lastError();
-            target.file.close();
-            // A copy that did not fit is not left behind half written.
-            deleteFile(to);
-            return error;
-        }
+        if (!target.file.write(buffer.data(), got)) return abandon(target.file.lastError());
     }
-    if (source.file.lastError() != kErrorSuccess) {
-        target.file.close();
-        deleteFile(to);
-        return kErrorReadFault;
-    }
-    return kErrorSuccess;
+    if (source.file.lastError() != kErrorSuccess) return abandon(kErrorReadFault);
+    if (!target.file.flush()) return abandon(target.file.lastError());
+    target.file.close();
+    const ErrorCode placed = failIfExists ? moveFile(temporary, to) : replaceFile(temporary, to);
+    if (placed != kErrorSuccess) deleteFile(temporary);
+    return placed;
 }
 
 ErrorCode HostedFiles::copyFile(const std::string& from, const std::string& to, bool failIfExists) {
