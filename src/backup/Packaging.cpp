@@ -4,6 +4,7 @@
 
 #include "backup/Deleting.h"
 #include "backup/Paths.h"
+#include "core/Program.h"
 #include "files/Mask.h"
 #include "zip/Paths.h"
 
@@ -764,6 +765,25 @@ void Packaging::InCompleteZip(zip::TIncompleteZipMode& mode) {
         mode = zip::izAssumeBad;
         m_engine.Tag = 0;
     }
+}
+
+std::unique_ptr<Packaging> EngineEventsFor(core::Program& program, bool removableSource) {
+    zip::ZipEngine* engine = program.Zip();
+    if (engine == nullptr) return nullptr;
+    PackagingPaths paths;
+    paths.windowsDirectory = program.paths.windowsDirectory;
+    paths.systemDirectory = program.paths.systemDirectory;
+    paths.userDirectory = program.paths.userProfile;
+    paths.programDirectory = program.paths.programDirectory;
+    paths.windowsBootDirectory = program.paths.windowsBootDirectory;
+    paths.temp = program.paths.tempDirectory;
+    paths.title = program.edition.title;
+    paths.ntEdition = program.edition.IsNT();
+    auto packaging =
+        std::make_unique<Packaging>(program.platform, program.ui, program.run, *engine, paths);
+    packaging->Options().removableTarget = removableSource;
+    packaging->InstallEngineHandlers();
+    return packaging;
 }
 
 }  // namespace brx::backup

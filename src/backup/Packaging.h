@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@
 #include "core/Ui.h"
 #include "platform/Platform.h"
 #include "zip/ZipEngine.h"
+
+namespace brx::core {
+class Program;
+}
 
 namespace brx::backup {
 
@@ -163,5 +168,10 @@ class Packaging {
     // program, so consecutive archives fill the blocks of the set one after the other.
     std::uint64_t m_bytesUsed = 0;
 };
+
+// The packaging that answers the engine's events for an operation outside a backup run (a
+// restore, the Extractor): an earlier operation may have taken the events for itself, and an
+// archive read without them would show an incomplete archive as an empty one.
+std::unique_ptr<Packaging> EngineEventsFor(core::Program& program, bool removableSource);
 
 }  // namespace brx::backup

@@ -134,22 +134,7 @@ void RestoreRun::RunRestore(const std::string& filePath, RestoreSourceKind kind,
 
 std::unique_ptr<backup::Packaging> RestoreRun::EngineEvents()
 {
-    zip::ZipEngine* engine = m_program.Zip();
-    if (engine == nullptr) return nullptr;
-    backup::PackagingPaths paths;
-    paths.windowsDirectory = m_program.paths.windowsDirectory;
-    paths.systemDirectory = m_program.paths.systemDirectory;
-    paths.userDirectory = m_program.paths.userProfile;
-    paths.programDirectory = m_program.paths.programDirectory;
-    paths.windowsBootDirectory = m_program.paths.windowsBootDirectory;
-    paths.temp = m_program.paths.tempDirectory;
-    paths.title = m_program.edition.title;
-    paths.ntEdition = m_program.edition.IsNT();
-    auto packaging = std::make_unique<backup::Packaging>(m_program.platform, m_program.ui, m_program.run,
-                                                         *engine, paths);
-    packaging->Options().removableTarget = m_kind == RestoreSourceKind::Diskette;
-    packaging->InstallEngineHandlers();
-    return packaging;
+    return backup::EngineEventsFor(m_program, m_kind == RestoreSourceKind::Diskette);
 }
 
 void RestoreRun::Execute()

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStyle>
 
+#include "backup/Packaging.h"
 #include "core/Settings.h"
 #include "ui/HelpWindow.h"
 #include "zip/ZipEngine.h"
@@ -235,6 +236,7 @@ void Extractor::OpenArchive(const std::string& path)
     EnableFileButtons(false);
     SetReadingMedium(path);
     zip::ZipEngine& engine = *m_program.Zip();
+    const auto events = backup::EngineEventsFor(m_program, false);
     try {
         engine.SetZipName(path);
         engine.FilesList.clear();
@@ -293,6 +295,7 @@ int Extractor::ExtractTicked()
         SetReadingMedium(archive);
         m_status->setText("Extracting - Please Wait");
         zip::ZipEngine& engine = *m_program.Zip();
+        const auto events = backup::EngineEventsFor(m_program, false);
         try {
             engine.FilesList.clear();
             engine.SetZipName(archive);

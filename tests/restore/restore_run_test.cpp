@@ -230,8 +230,9 @@ TEST(RestoreRun, ACutOffRegistryArchiveNamesEveryHiveItDidNotRestore)
     for (const auto& message : m.ui().Messages())
         EXPECT_EQ(message.find("files restored."), std::string::npos) << message;
 
-    // Return on the Retry default with nothing changed: one question, then the restore fails.
+    // Retry with nothing changed: one question, then the restore fails.
     program = &m.Start();
+    m.ui().PushAnswer("Retry");
     EXPECT_ANY_THROW(RestoreRun(*program).RunRestore(set + "win.inz", RestoreSourceKind::BackupSet,
                                                      {true, false, false}));
     const auto& events = m.ui().Events();
