@@ -6,8 +6,8 @@
 
 #include "core/Error.h"
 #include "core/Program.h"
-#include "registry/HiveSave.h"
-#include "registry/WinPath.h"
+#include "core/SystemPaths.h"
+#include "zip/Paths.h"
 
 namespace brx::core {
 
@@ -130,7 +130,7 @@ private:
         const std::string leftover = m_site.programDirectory + "Redo";
         const std::string redo = m_files.isDirectory(leftover)
                                      ? leftover
-                                     : registry::RedoDirectory(m_site.windowsDirectory);
+                                     : RedoDirectory(m_site.windowsDirectory);
         const std::vector<std::string> exclusions = engine.ExcludeList;
         // The Windows directory is on a fixed disk: the archive is updated in place, never
         // spanned.
@@ -179,7 +179,7 @@ private:
             engine.ReadDirectory();
             for (int i = 0; i < engine.EntryCount(); ++i)
                 for (const char* hive : kMachineHives)
-                    if (registry::EqualNoCase(engine.EntryFileName(i), hive))
+                    if (zip::EqualNoCase(engine.EntryFileName(i), hive))
                         total += engine.EntryUncompressedSize(i);
             engine.CloseArchive();
         } catch (const std::exception&) {
@@ -191,7 +191,7 @@ private:
     // The hives the restart replaced sit in Undo; the live ones are the compact copies.
     long long ReductionKb(std::uint64_t live)
     {
-        const std::uint64_t before = HiveTotal(registry::UndoDirectory(m_site.windowsDirectory) + "\\");
+        const std::uint64_t before = HiveTotal(UndoDirectory(m_site.windowsDirectory) + "\\");
         if (before == 0 || live == 0) return 0;
         return (static_cast<long long>(before) - static_cast<long long>(live)) / 1024;
     }

@@ -23,6 +23,18 @@ struct SystemPaths {
     bool safeMode = false;
 };
 
+// The registry's working folders below the Windows directory (with its trailing backslash), given
+// without a trailing backslash: Redo holds the hives waiting for the next start, Undo the ones
+// they replaced.
+inline std::string RedoDirectory(const std::string& windowsDirectory)
+{
+    return windowsDirectory + "System32\\config\\Redo";
+}
+inline std::string UndoDirectory(const std::string& windowsDirectory)
+{
+    return windowsDirectory + "System32\\config\\Undo";
+}
+
 // Facts the main window shows at start-up.
 struct StartupFacts {
     bool spareRegistry = false;   // "registry.daz" in the Windows directory

@@ -282,16 +282,6 @@ private:
 
 }  // namespace
 
-std::string RedoDirectory(const std::string& windowsDirectory)
-{
-    return windowsDirectory + "System32\\config\\Redo";
-}
-
-std::string UndoDirectory(const std::string& windowsDirectory)
-{
-    return windowsDirectory + "System32\\config\\Undo";
-}
-
 bool SaveHive(HiveSite& site, HKey root, const std::string& subKey, const std::string& fileName, bool save)
 {
     {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "core/SystemPaths.h"
 #include "platform/Platform.h"
 
 namespace brx::registry {
@@ -59,8 +60,8 @@ inline constexpr const char* kHiveListPath = "\\SYSTEM\\CurrentControlSet\\Contr
 inline constexpr const char* kUserIndexName = "user.ini";
 inline constexpr const char* kSpareRegistryName = "registry.daz";
 
-std::string RedoDirectory(const std::string& windowsDirectory);   // no trailing backslash
-std::string UndoDirectory(const std::string& windowsDirectory);   // no trailing backslash
+using core::RedoDirectory;
+using core::UndoDirectory;
 
 // Save (true): writes the hive at root\subKey to `fileName`. Restore (false): schedules
 // `fileName` to replace that hive at the next start, the current file going to the Undo
