@@ -81,7 +81,7 @@ void ShootEdition(Shooter& shoot, const editions::Edition& edition, const QStrin
     core::InstallZipEngine(program);
     ui::HelpSystem help(ui::HelpSystem::DefaultHelpDirectory());
     ui::ProgramActions actions(program, qtUi, help);
-    core::Startup startup(program, actions);
+    core::Startup startup(program, actions.Runs());
     startup.Enter({});
     ui::MainWindow window(program, actions, help);
     actions.SetWindow(&window);

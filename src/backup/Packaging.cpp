@@ -149,8 +149,8 @@ void Packaging::PrepareMultiPart(const std::string& archive) {
     // A count that reaches a whole block starts a fresh one instead of asking for a block of
     // no bytes.
     const std::uint64_t size = m_options.blockSize;
-    if (m_bytesUsed >= size) m_bytesUsed %= size;
-    info.FirstBlockSize = static_cast<std::uint32_t>(size - m_bytesUsed);
+    if (m_run.blockBytesUsed >= size) m_run.blockBytesUsed %= size;
+    info.FirstBlockSize = static_cast<std::uint32_t>(size - m_run.blockBytesUsed);
     info.BlockSize = static_cast<std::uint32_t>(size);
 }
 
@@ -181,11 +181,11 @@ void Packaging::ProduceArchive(const std::string& archive, const std::vector<std
     }
     if (m_engine.MultiZipInfo.MultiMode == zip::mmBlocks) {
         const std::uint64_t size = m_engine.ArchiveFileSize();
-        m_bytesUsed += size;
+        m_run.blockBytesUsed += size;
         const std::string name = m_engine.ZipName();
         const bool firstBlock =
             name.size() >= 4 && EqualNoCase(name.substr(name.size() - 4), ".001");
-        if (!EqualNoCase(name, archive) && !firstBlock) m_bytesUsed = size;
+        if (!EqualNoCase(name, archive) && !firstBlock) m_run.blockBytesUsed = size;
     }
     m_lastArchiveWhole = m_engine.EndCentral().ThisDiskNumber == 0;
     auto& files = m_platform.files();
@@ -276,7 +276,7 @@ void Packaging::RemoveArchive(const std::string& archive) {
 void Packaging::PackWhole(const std::vector<std::string>& sources, const std::string& archive) {
     auto& files = m_platform.files();
     const PackagingOptions options = m_options;
-    const std::uint64_t used = m_bytesUsed;
+    const std::uint64_t used = m_run.blockBytesUsed;
     const long count = m_run.fileCount;
     struct Restore {
         Packaging& packaging;
@@ -284,7 +284,7 @@ void Packaging::PackWhole(const std::vector<std::string>& sources, const std::st
         std::uint64_t used;
         ~Restore() {
             packaging.m_options = options;
-            packaging.m_bytesUsed = used;
+            packaging.m_run.blockBytesUsed = used;
         }
     } restore{*this, options, used};
     m_options.blocks = false;

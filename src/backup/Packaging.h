@@ -122,7 +122,7 @@ class Packaging {
     void SetProgressParts(int parts, int base = 0);
     int ProgressParts() const { return m_parts; }
     void SetProgressBase(int base) { m_run.progressBase = base; }
-    std::uint64_t BytesUsed() const { return m_bytesUsed; }
+    std::uint64_t BytesUsed() const { return m_run.blockBytesUsed; }
 
     // Clears a removable disk before a backup writes to it.
     void ClearDisk(const std::string& root);
@@ -164,9 +164,6 @@ class Packaging {
     int m_parts = 1;
     int m_sharesOfWrite = 1;
     bool m_lastArchiveWhole = true;  // progress parts that the running write covers
-    // Bytes of the current block already used by earlier archives; it lasts as long as the
-    // program, so consecutive archives fill the blocks of the set one after the other.
-    std::uint64_t m_bytesUsed = 0;
 };
 
 // The packaging that answers the engine's events for an operation outside a backup run (a

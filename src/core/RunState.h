@@ -1,6 +1,7 @@
 // What one long operation shares with the progress window and the warning list.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct RunState {
     int progressBase = 0;
     // An earlier operation of this process ended with its error flag set.
     bool earlierFailed = false;
+    // Bytes of the current block already used by earlier archives. It lasts as long as the
+    // program, whichever run writes next, so consecutive archives fill the blocks of the set
+    // one after the other.
+    std::uint64_t blockBytesUsed = 0;
 
     // A new operation starts with no warnings, no error and no cancel left over from an earlier
     // one, so a single Cancel does not end every later operation of the process. An earlier

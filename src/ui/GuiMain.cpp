@@ -33,7 +33,7 @@ int RunMainWindow(platform::Platform& platform, const editions::Edition& edition
     core::InstallZipEngine(program);
     HelpSystem help(HelpSystem::DefaultHelpDirectory());
     ProgramActions actions(program, ui, help);
-    core::Startup startup(program, actions);
+    core::Startup startup(program, actions.Runs());
     if (startup.Enter(words) == core::StartupOutcome::EndWithoutWindow)
         return 0;
 

@@ -1,9 +1,6 @@
 #include "ui/ProgramActions.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QLabel>
-#include <QPushButton>
 
 #include "core/Marquee.h"
 #include "core/Startup.h"
@@ -16,31 +13,12 @@
 
 namespace brx::ui {
 
-bool RunFormatDialog(core::Program& program, QtUi& ui, int drive, QWidget* parent)
+bool RunFormatDialog(core::Program& program, QtUi& ui, int drive)
 {
     const std::string root = std::string(1, static_cast<char>('A' + drive)) + ":\\";
     const std::string caption = "Format " + std::string(1, static_cast<char>('A' + drive)) + ":";
     const std::string text = "Formatting will erase ALL data on the disk in drive " + root + ".";
-    bool start = false;
-    if (ui.HasAnswersQueued()) {
-        const auto answer = ui.InputBox(caption, text, "Start");
-        start = answer && *answer == "Start";
-    } else {
-        QDialog dialog(parent);
-        dialog.setWindowTitle(QString::fromStdString(caption));
-        dialog.setFixedSize(300, 110);
-        auto* label = new QLabel(QString::fromStdString(text), &dialog);
-        label->setWordWrap(true);
-        label->setGeometry(12, 10, 276, 48);
-        auto* startButton = new QPushButton("&Start", &dialog);
-        startButton->setGeometry(104, 70, 88, 28);
-        auto* closeButton = new QPushButton("&Close", &dialog);
-        closeButton->setGeometry(200, 70, 88, 28);
-        QObject::connect(startButton, &QPushButton::clicked, &dialog, &QDialog::accept);
-        QObject::connect(closeButton, &QPushButton::clicked, &dialog, &QDialog::reject);
-        start = dialog.exec() == QDialog::Accepted;
-    }
-    if (!start)
+    if (!ui.ConfirmFormat(caption, text))
         return false;
     if (program.platform.files().formatDrive(root) != platform::kErrorSuccess) {
         ui.Warn(caption, "Windows was unable to complete the format.");
@@ -54,28 +32,24 @@ ProgramActions::ProgramActions(core::Program& program, QtUi& ui, HelpSystem& hel
     : m_program(program)
     , m_ui(ui)
     , m_help(help)
-    , m_restore(std::make_unique<restore::RestorePage>(program))
+    , m_runs(program)
 {
-}
-
-backup::BackupRun& ProgramActions::Backups()
-{
-    if (!m_backup) {
-        m_backup = std::make_unique<backup::BackupRun>(m_program);
-        m_backup->RefreshMarquee = [this] {
-            if (m_window)
-                m_window->RefreshMarquee();
-        };
-    }
-    return *m_backup;
+    m_runs.backupEnded = [this] {
+        if (m_window)
+            m_window->RefreshMarquee();
+    };
+    m_runs.listFilled = [this] {
+        if (m_window)
+            m_window->RefreshRestorePage();
+    };
 }
 
 ProgramActions::~ProgramActions() = default;
 
 bool ProgramActions::BackupTicked()
 {
-    const bool close = Backups().BackupTickedConfigurations();
-    FillList();
+    const bool close = m_runs.Backups().BackupTickedConfigurations();
+    m_runs.FillList();
     return close;
 }
 
@@ -83,8 +57,8 @@ void ProgramActions::AfterRegistryChange()
 {
     // A DorAdur or a boot disk's registry save leaves a new spare registry behind.
     core::ComputeStartupFacts(m_program);
-    m_restore->spareAvailable = m_program.facts.spareRegistry;
-    m_restore->repairAvailable = m_program.facts.repairCopy;
+    m_runs.Page().spareAvailable = m_program.facts.spareRegistry;
+    m_runs.Page().repairAvailable = m_program.facts.repairCopy;
     if (m_window)
         m_window->LoadFromProgram();
 }
@@ -103,7 +77,7 @@ void ProgramActions::UndoDorAdur()
 
 void ProgramActions::MakeBootDisk()
 {
-    disks::ProgramBootDiskWork work(m_program, Backups().Archives());
+    disks::ProgramBootDiskWork work(m_program, m_runs.Backups().Archives());
     disks::MakeBootDisk(m_program, *this, work);
     AfterRegistryChange();
 }
@@ -127,12 +101,12 @@ std::string ProgramActions::MarqueeText()
 
 void ProgramActions::PrepareReading(bool removable)
 {
-    Backups().Archives().Options().removableTarget = removable;
+    m_runs.Backups().Archives().Options().removableTarget = removable;
 }
 
 void ProgramActions::FormatDrive(int drive)
 {
-    RunFormatDialog(m_program, m_ui, drive, m_window);
+    RunFormatDialog(m_program, m_ui, drive);
 }
 
 void ProgramActions::RepaintMainWindow()
@@ -165,31 +139,6 @@ bool ProgramActions::JumpToHelpTopic(const std::string& helpFile, const std::str
                 "This troubleshooter is the topic " + topic + " of " + helpFile
                     + ", a Windows help file that can only be shown on Windows itself.");
     return false;
-}
-
-void ProgramActions::RunBackup(int config)
-{
-    Backups().BackupClick(config);
-}
-
-void ProgramActions::RunDorAdur()
-{
-    registry::DorAdur(m_program).Run();
-}
-
-void ProgramActions::RemoveLeftovers()
-{
-    Backups().Sets().RemoveLeftovers();
-}
-
-void ProgramActions::FillList()
-{
-    core::ComputeStartupFacts(m_program);
-    m_restore->spareAvailable = m_program.facts.spareRegistry;
-    m_restore->FillBackupList();
-    m_restore->RefreshPage();
-    if (m_window)
-        m_window->RefreshRestorePage();
 }
 
 }  // namespace brx::ui

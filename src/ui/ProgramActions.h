@@ -4,10 +4,9 @@
 
 #include <memory>
 
-#include "backup/BackupRun.h"
 #include "core/Program.h"
 #include "disks/DiskServices.h"
-#include "restore/RestoreSources.h"
+#include "restore/ProgramRuns.h"
 #include "ui/MainWindow.h"
 
 namespace brx::ui {
@@ -16,16 +15,16 @@ class HelpSystem;
 class QtUi;
 
 // The shell's format dialog over a removable drive of the machine.
-bool RunFormatDialog(core::Program& program, QtUi& ui, int drive, QWidget* parent);
+bool RunFormatDialog(core::Program& program, QtUi& ui, int drive);
 
-class ProgramActions : public MainActions, public disks::WindowServices, public core::RunItems {
+class ProgramActions : public MainActions, public disks::WindowServices {
 public:
     ProgramActions(core::Program& program, QtUi& ui, HelpSystem& help);
     ~ProgramActions() override;
 
     void SetWindow(MainWindow* window) { m_window = window; }
-    // Made at its first use: it takes the settings file's place, known once the start-up ran.
-    backup::BackupRun& Backups();
+    // The program's runs, which the start-up hands its work to as well.
+    restore::ProgramRuns& Runs() { return m_runs; }
 
     // MainActions
     bool BackupTicked() override;
@@ -35,7 +34,7 @@ public:
     void OpenTroubleshooter(int item) override;
     std::string MarqueeText() override;
     void PrepareReading(bool removable) override;
-    restore::RestorePage* RestorePage() override { return m_restore.get(); }
+    restore::RestorePage* RestorePage() override { return &m_runs.Page(); }
 
     // WindowServices
     void FormatDrive(int drive) override;
@@ -44,12 +43,6 @@ public:
     bool ShowCompiledHelpPage(const std::string& chmPath, const std::string& page) override;
     bool JumpToHelpTopic(const std::string& helpFile, const std::string& topic) override;
 
-    // RunItems: the runs the start-up hands over.
-    void RunBackup(int config) override;
-    void RunDorAdur() override;
-    void FillList() override;
-    void RemoveLeftovers() override;
-
 private:
     void AfterRegistryChange();
 
@@ -57,8 +50,7 @@ private:
     QtUi& m_ui;
     HelpSystem& m_help;
     MainWindow* m_window = nullptr;
-    std::unique_ptr<backup::BackupRun> m_backup;
-    std::unique_ptr<restore::RestorePage> m_restore;
+    restore::ProgramRuns m_runs;
 };
 
 }  // namespace brx::ui

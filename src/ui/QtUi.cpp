@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace brx::ui {
 
@@ -199,6 +201,33 @@ Answer QtUi::ShowMessage(const core::Message& message)
             return answer;
     // Closed by Escape or the title bar: the box's way out.
     return core::EscapeAnswer(message.buttons);
+}
+
+bool QtUi::ConfirmFormat(const std::string& caption, const std::string& text)
+{
+    std::string line;
+    switch (TakeAnswer(caption, text, line)) {
+    case AnswerSource::Queued:
+        return line.empty() || line == "Start";
+    case AnswerSource::Nobody:
+        return m_unanswered.TextFor(caption, text, "Start") == std::optional<std::string>("Start");
+    case AnswerSource::Dialog:
+        break;
+    }
+    HaveApplication();
+    QDialog dialog(m_main);
+    dialog.setWindowTitle(QString::fromStdString(caption));
+    dialog.setFixedSize(300, 110);
+    auto* label = new QLabel(QString::fromStdString(text), &dialog);
+    label->setWordWrap(true);
+    label->setGeometry(12, 10, 276, 48);
+    auto* startButton = new QPushButton("&Start", &dialog);
+    startButton->setGeometry(104, 70, 88, 28);
+    auto* closeButton = new QPushButton("&Close", &dialog);
+    closeButton->setGeometry(200, 70, 88, 28);
+    QObject::connect(startButton, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(closeButton, &QPushButton::clicked, &dialog, &QDialog::reject);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 std::optional<std::string> QtUi::InputBox(const std::string& caption, const std::string& prompt,

@@ -47,7 +47,6 @@ public:
     WarningList& Warnings();
 
     void AnswerNext(std::string answer) { m_answers.push_back(std::move(answer)); }
-    bool HasAnswersQueued() const { return m_scripted || !m_answers.empty(); }
     // Never opens a modal dialog: with no answer queued each is answered as nobody at the
     // screen would answer it (core::UnansweredQuestions; Cancel for the file chooser).
     void SetScripted(bool scripted) { m_scripted = scripted; }
@@ -56,6 +55,9 @@ public:
     void ClearShown() { m_shown.clear(); }
 
     core::Answer ShowMessage(const core::Message& message) override;
+    // The shell's format dialog: "Start" or "Close". Answered in advance like an input box whose
+    // text is "Start".
+    bool ConfirmFormat(const std::string& caption, const std::string& text);
     std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
                                         const std::string& initial) override;
     std::optional<std::string> ChooseDirectory(const std::string& caption,

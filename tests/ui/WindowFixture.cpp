@@ -21,7 +21,7 @@ WindowFixture::WindowFixture(const editions::Edition& edition)
     ui.SetScripted(true);
     core::InstallZipEngine(program);
     actions = std::make_unique<ui::ProgramActions>(program, ui, help);
-    startup = std::make_unique<core::Startup>(program, *actions);
+    startup = std::make_unique<core::Startup>(program, actions->Runs());
     startup->Enter({});
     window = std::make_unique<ui::MainWindow>(program, *actions, help);
     actions->SetWindow(window.get());

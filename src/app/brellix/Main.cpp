@@ -7,11 +7,11 @@
 
 #include "app/brellix/Machine.h"
 #include "app/brellix/Options.h"
-#include "app/brellix/PendingRuns.h"
 #include "app/brellix/Window.h"
 #include "core/Program.h"
 #include "core/ScriptedUi.h"
 #include "core/Startup.h"
+#include "restore/ProgramRuns.h"
 #include "platform/hosted/Machine.h"
 
 namespace brx::app {
@@ -49,7 +49,7 @@ int RunBatch(platform::Platform& platform, const editions::Edition& edition,
     }
     core::Program program(platform, edition, ui);
     InstallEngine(program);
-    PendingRuns runs(program, std::cerr);
+    restore::ProgramRuns runs(program);
     core::Startup startup(program, runs);
     if (auto* hosted = dynamic_cast<platform::hosted::HostedPlatform*>(&platform))
         hosted->setTerminate([&](int code) {

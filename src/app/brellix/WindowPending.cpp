@@ -3,10 +3,10 @@
 #include <iostream>
 
 #include "app/brellix/Machine.h"
-#include "app/brellix/PendingRuns.h"
 #include "app/brellix/Window.h"
 #include "core/ScriptedUi.h"
 #include "core/Startup.h"
+#include "restore/ProgramRuns.h"
 
 namespace brx::app {
 
@@ -16,7 +16,7 @@ int RunWindow(platform::Platform& platform, const editions::Edition& edition,
     core::ScriptedUi ui;
     core::Program program(platform, edition, ui);
     InstallEngine(program);
-    PendingRuns runs(program, std::cerr);
+    restore::ProgramRuns runs(program);
     core::Startup startup(program, runs);
     if (startup.Enter(words) == core::StartupOutcome::EndWithoutWindow) return 0;
     std::cerr << edition.title
