@@ -165,6 +165,21 @@ TEST_F(RegistryMachine, ReportsWindowsErrorCodes) {
     }
 }
 
+// A handle still open on a key that was deleted answers "key deleted" to everything but its
+// close, instead of reading or writing the hive cell the key no longer owns.
+TEST_F(RegistryMachine, AHandleOnADeletedKeyAnswersKeyDeleted) {
+    const char* tcpip = "SYSTEM\\ControlSet002\\Services\\Tcpip";
+    HKey key = open(kHKeyLocalMachine, tcpip);
+    ASSERT_EQ(registry->deleteKey(kHKeyLocalMachine, tcpip), kErrorSuccess);
+    RegValue value;
+    std::string name;
+    EXPECT_EQ(registry->queryValue(key, "Marker", &value), kErrorKeyDeleted);
+    EXPECT_EQ(registry->enumKey(key, 0, &name), kErrorKeyDeleted);
+    EXPECT_EQ(registry->setValue(key, RegValue::string("Marker", "late")), kErrorKeyDeleted);
+    EXPECT_EQ(registry->closeKey(key), kErrorSuccess);
+    EXPECT_EQ(text(kHKeyLocalMachine, tcpip, "Marker"), "<no key>");
+}
+
 TEST_F(RegistryMachine, HiveListShowsEveryMountAndEmptyDataForAHiveWithoutFile) {
     HKey list = open(kHKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Control\\hivelist");
     RegKeyInfo info;

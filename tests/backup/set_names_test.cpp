@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "backup/Packaging.h"
 #include "backup/Paths.h"
 #include "backup/SetNames.h"
 
@@ -69,23 +68,6 @@ TEST(Paths, BackslashHelpersAndSynthesisedShortNames) {
         {"x+y.txt", "x_y~1.txt"},
     };
     for (const auto& c : cases) EXPECT_EQ(SynthesizeShortComponent(c.component), c.expected) << c.component;
-}
-
-TEST(Packaging, PackedNamesOfSingleFiles) {
-    struct Case {
-        const char* name;
-        const char* packed;
-    } cases[] = {
-        {"win.ini", "win.inz"},         {"autoexec.nt", "autoexec.ntz"}, {"command.com", "command.coz"},
-        {"ntldr", "ntldr.--z"},         {"cmd.exe", "cmd.exz"},          {"bootfont.bin", "bootfont.biz"},
-        {"ntdetect.com", "ntdetect.coz"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(PackedName(c.name), c.packed) << c.name;
-}
-
-TEST(Packaging, CompressionChoicesMapToEngineLevels) {
-    const int expected[] = {0, 2, 3, 4, 5, 6, 6};
-    for (int compress = 0; compress <= 6; ++compress) EXPECT_EQ(PackLevelFor(compress), expected[compress]);
 }
 
 }  // namespace

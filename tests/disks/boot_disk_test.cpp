@@ -106,7 +106,7 @@ TEST_F(DiskTest, BootDiskCopiesTheBootAndRepairFilesWithoutAnAbsentNtbootdd)
                                       "config.nt", "ntdetect.com", "ntldr", "setup.log"}));
     EXPECT_EQ(machine.readFile("A:\\boot.ini"), machine.readFile("C:\\boot.ini"));
     EXPECT_TRUE(window.formatted.empty());
-    EXPECT_TRUE(Shown(kMsgDisketteCompleted));
+    EXPECT_TRUE(Shown("Diskette Completed.  Please Remove"));
     EXPECT_EQ(window.beeps, 1);
     EXPECT_FALSE(program.run.error);
     EXPECT_FALSE(machine.exists("C:\\WINNT\\Repair\\RegBack"));
@@ -124,7 +124,7 @@ TEST_F(DiskTest, BootDiskTakesNtbootddWhenThereIsOneAndFormatsOnYes)
     const Names files = Diskette(media);
     EXPECT_NE(std::find(files.begin(), files.end(), "ntbootdd.sys"), files.end());
     EXPECT_EQ(machine.readFile("A:\\ntbootdd.sys"), "scsi driver");
-    EXPECT_TRUE(Shown(kMsgDisketteCompleted));
+    EXPECT_TRUE(Shown("Diskette Completed.  Please Remove"));
 }
 
 TEST_F(DiskTest, BootDiskWithoutADisketteFails)
@@ -133,8 +133,8 @@ TEST_F(DiskTest, BootDiskWithoutADisketteFails)
     for (const char* answer : {"A", "No"})
         ui.PushAnswer(answer);
     MakeBootDisk();
-    EXPECT_TRUE(Shown(kMsgBootDiskFailed));
-    EXPECT_FALSE(Shown(kMsgDisketteCompleted));
+    EXPECT_TRUE(Shown("Boot Disk Failed."));
+    EXPECT_FALSE(Shown("Diskette Completed.  Please Remove"));
     EXPECT_FALSE(ui.ProgressVisible());
 }
 
@@ -142,7 +142,7 @@ TEST_F(DiskTest, BootDiskStopsEarlyInSafeModeOnCancelAndWithoutCmdPif)
 {
     program.paths.safeMode = true;
     MakeBootDisk();
-    EXPECT_TRUE(Shown(kMsgSafeMode));
+    EXPECT_TRUE(Shown("Boot Disk may not be Created in Safe Mode."));
     program.paths.safeMode = false;
 
     ui.ClearEvents();
@@ -165,7 +165,7 @@ TEST_F(DiskTest, BootDiskSavesTheRegistryIntoRegBackOnYes)
     MakeBootDisk();
     EXPECT_TRUE(machine.exists("C:\\WINNT\\Repair\\RegBack\\SYSTEM"));
     EXPECT_TRUE(machine.exists("C:\\WINNT\\Repair\\RegBack\\user.ini"));
-    EXPECT_TRUE(Shown(kMsgDisketteCompleted));
+    EXPECT_TRUE(Shown("Diskette Completed.  Please Remove"));
 }
 
 TEST(BootDiskDrive, FirstCharacterUpperCase)
@@ -178,7 +178,7 @@ TEST(BootDiskDrive, FirstCharacterUpperCase)
 TEST_F(DiskTest, TroubleshootersOfThe2000EditionNeedTshootChm)
 {
     OpenTroubleshooter(program, window, 1);
-    EXPECT_TRUE(Shown(kMsgTroubleshootersNotSetUp));
+    EXPECT_TRUE(Shown("The Windows Troubleshooters that come with Win98 are not set up properly."));
     EXPECT_TRUE(window.shown.empty());
     machine.writeFile("C:\\WINNT\\Help\\tshoot.chm", "ITSF");
     OpenTroubleshooter(program, window, 1);
@@ -197,7 +197,7 @@ TEST_F(NtDiskTest, MissingNetworkHelpOnlyAffectsItsItem)
     OpenTroubleshooter(program, window, 1);  // Modem
     EXPECT_EQ(window.shown, Names{"C:\\WINNT\\System32\\windows.hlp#IDH_DIAL_WHAT_WRONG"});
     OpenTroubleshooter(program, window, 2);  // Network
-    EXPECT_TRUE(Shown(kMsgTroubleshooterNotFound));
+    EXPECT_TRUE(Shown("The Windows Troubleshooter could not be found."));
     EXPECT_EQ(window.shown.size(), 1u);
 }
 
@@ -211,7 +211,7 @@ TEST_F(NtDiskTest, BootDiskAsksForTheDiskDriveAndCopiesNoRepairFiles)
     EXPECT_EQ(ui.Events().front().caption, "Disk Drive");
     EXPECT_EQ(Diskette(media),
               (Names{"boot.ini", "bootfont.bin", "bootsect.dos", "ntdetect.com", "ntldr"}));
-    EXPECT_TRUE(Shown(kMsgDisketteCompleted));
+    EXPECT_TRUE(Shown("Diskette Completed.  Please Remove"));
 }
 
 }  // namespace
