@@ -3,18 +3,11 @@
 #include <QApplication>
 #include <QStyle>
 
-#include "backup/Packaging.h"
-#include "core/Settings.h"
 #include "ui/HelpWindow.h"
-#include "zip/ZipEngine.h"
 
 namespace brx::ui {
 
 namespace {
-
-constexpr const char* kToIndex = "ToIndex";
-constexpr const char* kToDir = "ToDir";
-constexpr const char* kRecurseDir = "RecurseDir";
 
 QString DriveKindName(platform::DriveType type, char letter)
 {
@@ -59,9 +52,17 @@ std::vector<TickTree::DriveNode> DriveNodes(platform::Files& files, const QStyle
 }
 
 Extractor::Extractor(core::Program& program, HelpSystem* help, QWidget* parent)
-    : QDialog(parent), m_program(program), m_help(help)
+    : QDialog(parent), m_program(program), m_page(program), m_help(help)
 {
     BuildControls();
+    m_page.statusChanged = [this] {
+        m_status->setText(QString::fromStdString(m_page.status));
+        m_status->repaint();
+    };
+    m_page.readingMedium = [this](bool removable) {
+        if (onReadingMedium)
+            onReadingMedium(removable);
+    };
 }
 
 void Extractor::BuildControls()
@@ -95,13 +96,14 @@ void Extractor::BuildControls()
     m_checkAll->setGeometry(390, 136, 118, 28);
     m_uncheckAll = new QPushButton("&Uncheck All Files", this);
     m_uncheckAll->setGeometry(390, 170, 118, 28);
-    m_status = new QLabel(kNoFilesInBackup, this);
+    m_status = new QLabel(restore::kNoFilesInBackup, this);
     m_status->setGeometry(12, 384, 370, 20);
 
     auto* toLabel = new QLabel("Ex&tract to:", this);
     toLabel->setGeometry(12, 410, 80, 24);
     m_destination = new QComboBox(this);
-    m_destination->addItems({"Original Location", "Temporary Directory", "Specify Location..."});
+    for (const char* text : restore::kDestinationTexts)
+        m_destination->addItem(text);
     m_destination->setGeometry(90, 410, 292, 24);
     toLabel->setBuddy(m_destination);
     m_recurse = new QCheckBox("&Recurse Directories", this);
@@ -126,6 +128,7 @@ void Extractor::BuildControls()
             m_help->ShowTopic(m_program.paths.helpFile, "Topic11");
     });
     connect(m_destination, &QComboBox::currentIndexChanged, this, &Extractor::DestinationChanged);
+    connect(m_recurse, &QCheckBox::toggled, this, [this](bool checked) { m_page.recurse = checked; });
 }
 
 void Extractor::showEvent(QShowEvent* event)
@@ -152,185 +155,69 @@ void Extractor::ResetForShowing()
     ResetTree();
     EnableFileButtons(false);
     m_archive->clear();
-    m_status->setText(kNoFilesInBackup);
-    core::SettingsFile& settings = m_program.Settings().File();
-    const std::string folder = settings.ReadString(core::section::kExtractFiles, kToDir, "");
+    m_page.Load();
+    ShowDestination();
+}
+
+void Extractor::ShowDestination()
+{
     m_changingDestination = true;
-    if (!folder.empty())
-        SetChosenFolder(QString::fromStdString(folder));
-    const int index = settings.ReadInteger(core::section::kExtractFiles, kToIndex, 0);
-    m_destination->setCurrentIndex(index >= 0 && index < m_destination->count() ? index : 0);
-    m_recurse->setChecked(settings.ReadBool(core::section::kExtractFiles, kRecurseDir, true));
+    if (!m_page.chosenFolder.empty()) {
+        const QString folder = QString::fromStdString(m_page.chosenFolder);
+        if (m_destination->count() > kChosenFolder)
+            m_destination->setItemText(kChosenFolder, folder);
+        else
+            m_destination->addItem(folder);
+    }
+    m_destination->setCurrentIndex(m_page.destination);
     m_changingDestination = false;
-    UpdateRecurse();
-}
-
-void Extractor::SetChosenFolder(const QString& folder)
-{
-    if (m_destination->count() > kChosenFolder)
-        m_destination->setItemText(kChosenFolder, folder);
-    else
-        m_destination->addItem(folder);
-}
-
-void Extractor::UpdateRecurse()
-{
-    // Back to the original place always means back into the original folders.
-    const bool original = m_destination->currentIndex() == kOriginalLocation;
-    m_recurse->setEnabled(!original);
-    if (original)
-        m_recurse->setChecked(true);
+    m_recurse->setChecked(m_page.recurse);
+    m_recurse->setEnabled(m_page.recurseEnabled);
 }
 
 void Extractor::DestinationChanged(int index)
 {
     if (m_changingDestination)
         return;
-    if (index == kSpecifyLocation) {
-        if (auto chosen = m_program.ui.ChooseDirectory("Find the Directory to Extract to.",
-                                                       m_lastFolder))
-            m_lastFolder = *chosen;
-        if (!m_lastFolder.empty()) {
-            std::string folder = m_lastFolder;
-            if (folder.back() != '\\')
-                folder += '\\';
-            m_changingDestination = true;
-            SetChosenFolder(QString::fromStdString(folder));
-            m_destination->setCurrentIndex(kChosenFolder);
-            m_changingDestination = false;
-        }
-    }
-    UpdateRecurse();
-}
-
-void Extractor::SetReadingMedium(const std::string& path)
-{
-    m_program.run.backupDirection = false;
-    const bool removable =
-        m_program.platform.files().driveType(path.substr(0, 3)) == platform::DriveType::Removable;
-    if (onReadingMedium)
-        onReadingMedium(removable);
-}
-
-void Extractor::ShowError(const std::string& text)
-{
-    m_program.ui.ShowError(m_program.edition.title, text);
+    m_page.ChooseDestination(index);
+    ShowDestination();
 }
 
 void Extractor::ChooseArchive()
 {
-    const auto chosen = m_program.ui.ChooseOpenFile(
-        "Select a Brellix Backup File",
-        "Brellix Backup Files|*.zip;*.??z;*.001;*.002;*.003;*.004;*.005;*.006|All Files|*.*",
-        m_program.settings.config.target, "");
-    if (chosen)
+    if (const auto chosen = m_page.AskForArchive())
         OpenArchive(*chosen);
 }
 
 void Extractor::OpenArchive(const std::string& path)
 {
     m_archive->setText(QString::fromStdString(path));
-    core::BusyCursor busy(m_program.ui);
-    m_status->setText("Reading Zip File");
     ResetTree();
     EnableFileButtons(false);
-    SetReadingMedium(path);
-    zip::ZipEngine& engine = *m_program.Zip();
-    const auto events = backup::EngineEventsFor(m_program, false);
-    try {
-        engine.SetZipName(path);
-        engine.FilesList.clear();
-        engine.ReadDirectory();
-        m_status->setText(kNoFilesInBackup);
-        const int count = engine.EntryCount();
-        for (int i = 0; i < count; ++i) {
-            const QString stored = QString::fromStdString(engine.EntryPathName(i)).trimmed()
-                                   + QString::fromStdString(engine.EntryFileName(i)).trimmed();
-            if (m_tree->AddPath(stored) == TickTree::Added::NoDriveNode)
-                m_program.ui.Inform(m_program.edition.title, kNotAValidBackup);
-            m_status->setText(QString("%1 of %2 Files in Backup File").arg(i + 1).arg(count));
-            m_status->repaint();
-        }
-    } catch (const std::exception& error) {
+    const bool read = m_page.OpenArchive(path, [this](const std::string& stored) {
+        return m_tree->AddPath(QString::fromStdString(stored)) != TickTree::Added::NoDriveNode;
+    });
+    if (!read) {
         ResetTree();
         EnableFileButtons(false);
-        ShowError(error.what());
         return;
     }
-    EnableFileButtons(m_status->text() != kNoFilesInBackup);
+    EnableFileButtons(m_page.filesEnabled);
     m_tree->ExpandTopLevel();
-    // The tree shows what could be read; the user must know that it is not the whole backup.
-    if (engine.DirectoryRebuilt())
-        m_program.ui.Inform(m_program.edition.title, zip::RecoveredEntriesText(engine.EntryCount()));
-}
-
-std::string Extractor::DestinationDirectory()
-{
-    switch (m_destination->currentIndex()) {
-    case kOriginalLocation: return {};
-    case kTemporaryDirectory: {
-        const std::string temp = m_program.paths.programPath.substr(0, 3) + "Temp";
-        auto& files = m_program.platform.files();
-        for (std::size_t at = temp.find('\\', 3); ; at = temp.find('\\', at + 1)) {
-            const std::string partial = at == std::string::npos ? temp : temp.substr(0, at);
-            if (!files.isDirectory(partial))
-                files.createDirectory(partial);
-            if (at == std::string::npos)
-                break;
-        }
-        return temp;
-    }
-    default: return m_destination->currentText().toStdString();
-    }
+    m_page.TellIfIncomplete();
 }
 
 int Extractor::ExtractTicked()
 {
-    if (m_archive->text().isEmpty())
-        return 0;
-    const std::string archive = m_archive->text().toStdString();
-    int extracted = 0;
-    {
-        core::BusyCursor busy(m_program.ui);
-        SetReadingMedium(archive);
-        m_status->setText("Extracting - Please Wait");
-        zip::ZipEngine& engine = *m_program.Zip();
-        const auto events = backup::EngineEventsFor(m_program, false);
-        try {
-            engine.FilesList.clear();
-            engine.SetZipName(archive);
-            for (const QString& path : m_tree->TickedPaths())
-                engine.FilesList.push_back(path.toStdString());
-            engine.RecreateDirs = m_recurse->isChecked();
-            engine.DoAll = false;
-            engine.SetDestDir(DestinationDirectory());
-            engine.Password = m_program.settings.password;
-            extracted = engine.ExtractEntries();
-            m_status->setText("Extraction Finished");
-        } catch (const std::exception& error) {
-            m_program.ui.Inform(m_program.edition.title, "0 Files Extracted.");
-            ShowError(error.what());
-            return 0;
-        }
-    }
-    m_program.ui.Inform(m_program.edition.title,
-                        std::to_string(extracted) + " Files Extracted.");
-    // Entries left out (damaged, wrong password, a name leading outside the target) are
-    // listed, so that a short count never passes for the whole selection.
-    const std::vector<std::string>& skipped = m_program.Zip()->Skipped();
-    if (!skipped.empty())
-        m_program.ui.ShowWarningList(skipped, core::WarningListMode::Notice);
-    return extracted;
+    std::vector<std::string> ticked;
+    for (const QString& path : m_tree->TickedPaths())
+        ticked.push_back(path.toStdString());
+    return m_page.Extract(ticked);
 }
 
 void Extractor::Leave()
 {
-    core::SettingsFile& settings = m_program.Settings().File();
-    settings.WriteInteger(core::section::kExtractFiles, kToIndex, m_destination->currentIndex());
-    if (m_destination->count() > kChosenFolder)
-        settings.WriteString(core::section::kExtractFiles, kToDir,
-                             m_destination->itemText(kChosenFolder).toStdString());
-    settings.WriteBool(core::section::kExtractFiles, kRecurseDir, m_recurse->isChecked());
+    m_page.Leave();
     accept();
 }
 

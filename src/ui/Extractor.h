@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "core/Program.h"
+#include "restore/ExtractorPage.h"
 #include "ui/TickTree.h"
 
 namespace brx::ui {
@@ -19,9 +20,6 @@ namespace brx::ui {
 class HelpSystem;
 
 inline constexpr const char* kExtractorTitle = "Extract Files from Backup";
-inline constexpr const char* kNoFilesInBackup = "No Files in Backup File";
-inline constexpr const char* kNotAValidBackup =
-    "This is not a valid Brellix backup or the destination drive could not be found.";
 
 // The drives of the machine as the tree shows them: "System (C:)", "3½ Floppy (A:)" ...
 std::vector<TickTree::DriveNode> DriveNodes(platform::Files& files, const QStyle& style);
@@ -29,8 +27,12 @@ std::vector<TickTree::DriveNode> DriveNodes(platform::Files& files, const QStyle
 class Extractor : public QDialog {
     Q_OBJECT
 public:
-    enum Destination { kOriginalLocation = 0, kTemporaryDirectory = 1, kSpecifyLocation = 2,
-                       kChosenFolder = 3 };
+    enum Destination {
+        kOriginalLocation = restore::kOriginalLocation,
+        kTemporaryDirectory = restore::kTemporaryDirectory,
+        kSpecifyLocation = restore::kSpecifyLocation,
+        kChosenFolder = restore::kChosenFolder
+    };
 
     Extractor(core::Program& program, HelpSystem* help, QWidget* parent = nullptr);
 
@@ -67,13 +69,10 @@ private:
     void ResetTree();
     void EnableFileButtons(bool enabled);
     void DestinationChanged(int index);
-    void SetChosenFolder(const QString& folder);
-    void UpdateRecurse();
-    std::string DestinationDirectory();
-    void SetReadingMedium(const std::string& path);
-    void ShowError(const std::string& text);
+    void ShowDestination();
 
     core::Program& m_program;
+    restore::ExtractorPage m_page;
     HelpSystem* m_help;
     QLabel* m_intro;
     QLineEdit* m_archive;
@@ -87,7 +86,6 @@ private:
     QPushButton* m_helpButton;
     QPushButton* m_extract;
     QPushButton* m_exit;
-    std::string m_lastFolder;  // the folder chooser starts where it was left
     bool m_changingDestination = false;
     bool m_closingByTitleBar = false;
 };

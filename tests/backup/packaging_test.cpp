@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "backup/Packaging.h"
+
+#include <gtest/gtest.h>
 
 namespace brx::backup {
 namespace {
@@ -10,8 +10,9 @@ TEST(Packaging, PackedNamesOfSingleFiles) {
         const char* name;
         const char* packed;
     } cases[] = {
-        {"win.ini", "win.inz"},         {"autoexec.nt", "autoexec.ntz"}, {"command.com", "command.coz"},
-        {"ntldr", "ntldr.--z"},         {"cmd.exe", "cmd.exz"},          {"bootfont.bin", "bootfont.biz"},
+        {"win.ini", "win.inz"},           {"autoexec.nt", "autoexec.ntz"},
+        {"command.com", "command.coz"},   {"ntldr", "ntldr.--z"},
+        {"cmd.exe", "cmd.exz"},           {"bootfont.bin", "bootfont.biz"},
         {"ntdetect.com", "ntdetect.coz"},
     };
     for (const auto& c : cases) EXPECT_EQ(PackedName(c.name), c.packed) << c.name;
@@ -19,7 +20,8 @@ TEST(Packaging, PackedNamesOfSingleFiles) {
 
 TEST(Packaging, CompressionChoicesMapToEngineLevels) {
     const int expected[] = {0, 2, 3, 4, 5, 6, 6};
-    for (int compress = 0; compress <= 6; ++compress) EXPECT_EQ(PackLevelFor(compress), expected[compress]);
+    for (int compress = 0; compress <= 6; ++compress)
+        EXPECT_EQ(PackLevelFor(compress), expected[compress]);
 }
 
 }  // namespace
