@@ -163,10 +163,6 @@ public:
     virtual std::string logicalDrives() = 0;
     // SHFormatDrive's effect on the media: empties the drive. The dialog is the window's.
     virtual ErrorCode formatDrive(const std::string& root) = 0;
-
-    // Where the path lives on the host (for viewers and tests); nullopt when the drive has no
-    // host directory. New components keep the case given.
-    virtual std::optional<std::string> hostPath(const std::string& path) = 0;
 };
 
 }  // namespace brx::platform

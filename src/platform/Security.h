@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,9 @@ public:
     // ExitWindowsEx. A reboot applies every scheduled hive replacement and ends the program as
     // Windows would; false when the shutdown privilege is not enabled.
     virtual bool exitWindows(std::uint32_t flags) = 0;
+    // How the program ends when Windows goes down under it: a window closes the ordinary way
+    // first, saving the settings. By default the process ends with the code.
+    virtual void setTerminate(std::function<void(int exitCode)> terminate) = 0;
 };
 
 }  // namespace brx::platform

@@ -27,6 +27,13 @@ public:
     virtual ~Shell() = default;
     virtual ErrorCode writeShortcut(const std::string& linkPath, const ShellLink& link) = 0;
     virtual std::optional<ShellLink> readShortcut(const std::string& linkPath) = 0;
+
+    // Where this computer's own file dialogs and viewers reach the file or folder at `path`;
+    // nullopt when they cannot.
+    virtual std::optional<std::string> viewerPath(const std::string& path) = 0;
+    // The path of what a file dialog chose, given as viewerPath gives it; empty when it lies on
+    // no drive.
+    virtual std::string pathFromViewer(const std::string& viewerPath) = 0;
 };
 
 }  // namespace brx::platform

@@ -8,7 +8,6 @@
 
 #include "core/Startup.h"
 #include "core/ZipSetup.h"
-#include "platform/hosted/Machine.h"
 #include "ui/HelpWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramActions.h"
@@ -28,7 +27,7 @@ int RunMainWindow(platform::Platform& platform, const editions::Edition& edition
         application = std::make_unique<QApplication>(argc, argv);
         QApplication::setApplicationName(QString::fromStdString(edition.title));
     };
-    QtUi ui(platform.files(), ensureApplication);
+    QtUi ui(platform.shell(), ensureApplication);
     core::Program program(platform, edition, ui);
     core::InstallZipEngine(program);
     HelpSystem help(HelpSystem::DefaultHelpDirectory());
@@ -44,11 +43,10 @@ int RunMainWindow(platform::Platform& platform, const editions::Edition& edition
     window.onClosing = [&startup] { startup.Close(); };
     // A restart ends the session: the window closes the ordinary way, saving the settings,
     // before the program ends.
-    if (auto* hosted = dynamic_cast<platform::hosted::HostedPlatform*>(&platform))
-        hosted->setTerminate([&window](int code) {
-            window.close();
-            std::exit(code);
-        });
+    platform.security().setTerminate([&window](int code) {
+        window.close();
+        std::exit(code);
+    });
     // The end of the Windows session closes the window the ordinary way, saving the settings.
     QObject::connect(application.get(), &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager&) { window.close(); });

@@ -133,12 +133,12 @@ struct ChmCloser {
 
 }  // namespace
 
-bool HelpSystem::ShowCompiledPage(const std::string& hostChm, const std::string& page)
+bool HelpSystem::ShowCompiledPage(const std::string& chmFile, const std::string& page)
 {
     mschm_decompressor* decompressor = mspack_create_chm_decompressor(nullptr);
     if (!decompressor)
         return false;
-    ChmCloser chm{decompressor, decompressor->open(decompressor, hostChm.c_str())};
+    ChmCloser chm{decompressor, decompressor->open(decompressor, chmFile.c_str())};
     if (!chm.header)
         return false;
     const QString wanted = "/" + QString::fromStdString(page);

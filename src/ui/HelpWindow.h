@@ -53,9 +53,9 @@ public:
     bool ShowContents(const std::string& helpFile);
     bool ShowTopic(const std::string& helpFile, const std::string& topic);
     bool ShowContext(const std::string& helpFile, int context);
-    // A page of a compiled HTML help file (hostChm is the file on this computer); false when the
-    // file or the page cannot be read.
-    bool ShowCompiledPage(const std::string& hostChm, const std::string& page);
+    // A page of a compiled HTML help file (`chmFile` as the platform's viewerPath gives it); false
+    // when the file or the page cannot be read.
+    bool ShowCompiledPage(const std::string& chmFile, const std::string& page);
 
     HelpWindow* MainWindow() const { return m_main.get(); }
     HelpWindow* TutorialWindow() const { return m_tutorial.get(); }

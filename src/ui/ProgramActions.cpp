@@ -122,8 +122,8 @@ void ProgramActions::WarningBeep()
 
 bool ProgramActions::ShowCompiledHelpPage(const std::string& chmPath, const std::string& page)
 {
-    const auto host = m_program.platform.files().hostPath(chmPath);
-    if (host && m_help.ShowCompiledPage(*host, page))
+    const auto viewable = m_program.platform.shell().viewerPath(chmPath);
+    if (viewable && m_help.ShowCompiledPage(*viewable, page))
         return true;
     m_ui.Inform(m_program.edition.title, "The page " + page + " of " + chmPath
                                              + " could not be read.");

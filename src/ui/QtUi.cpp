@@ -73,41 +73,6 @@ std::unique_ptr<QInputDialog> BuildInputBox(const std::string& caption, const st
     return dialog;
 }
 
-std::string HostPathOf(platform::Files& files, const std::string& windowsPath)
-{
-    return files.hostPath(windowsPath).value_or(std::string());
-}
-
-std::string WindowsPathOf(platform::Files& files, const std::string& hostPath)
-{
-    // The longest drive root that holds the host path names its drive.
-    std::string best;
-    std::size_t bestLength = 0;
-    for (char letter : files.logicalDrives()) {
-        const std::string root = std::string(1, letter) + ":\\";
-        auto hostRoot = files.hostPath(root);
-        if (!hostRoot)
-            continue;
-        std::string prefix = *hostRoot;
-        while (prefix.size() > 1 && prefix.back() == '/')
-            prefix.pop_back();
-        const bool inside = hostPath == prefix
-                            || (hostPath.size() > prefix.size()
-                                && hostPath.compare(0, prefix.size(), prefix) == 0
-                                && hostPath[prefix.size()] == '/');
-        if (!inside || prefix.size() < bestLength)
-            continue;
-        std::string rest = hostPath.substr(prefix.size());
-        if (!rest.empty() && rest.front() == '/')
-            rest.erase(0, 1);
-        for (char& c : rest)
-            if (c == '/') c = '\\';
-        best = root + rest;
-        bestLength = prefix.size();
-    }
-    return best;
-}
-
 QString QtFileFilter(const std::string& filter)
 {
     const QStringList parts = QString::fromStdString(filter).split('|');
@@ -120,8 +85,8 @@ QString QtFileFilter(const std::string& filter)
     return filters.join(";;");
 }
 
-QtUi::QtUi(platform::Files& files, std::function<void()> ensureApplication)
-    : m_files(files), m_ensureApplication(std::move(ensureApplication))
+QtUi::QtUi(platform::Shell& shell, std::function<void()> ensureApplication)
+    : m_shell(shell), m_ensureApplication(std::move(ensureApplication))
 {
 }
 
@@ -270,10 +235,10 @@ std::optional<std::string> QtUi::ChooseDirectory(const std::string& caption,
     HaveApplication();
     const QString chosen = QFileDialog::getExistingDirectory(
         m_main, QString::fromStdString(shownCaption),
-        QString::fromStdString(HostPathOf(m_files, start)));
+        QString::fromStdString(m_shell.viewerPath(start).value_or(std::string())));
     if (chosen.isEmpty())
         return std::nullopt;
-    const std::string windowsPath = WindowsPathOf(m_files, chosen.toStdString());
+    const std::string windowsPath = m_shell.pathFromViewer(chosen.toStdString());
     if (windowsPath.empty())
         return std::nullopt;
     return windowsPath;
@@ -297,14 +262,14 @@ std::optional<std::string> QtUi::ChooseOpenFile(const std::string& title,
         break;
     }
     HaveApplication();
-    QString start = QString::fromStdString(HostPathOf(m_files, initialDirectory));
+    QString start = QString::fromStdString(m_shell.viewerPath(initialDirectory).value_or(std::string()));
     if (!fileName.empty())
         start += "/" + QString::fromStdString(fileName);
     const QString chosen = QFileDialog::getOpenFileName(
         m_main, QString::fromStdString(title), start, QtFileFilter(filter));
     if (chosen.isEmpty())
         return std::nullopt;
-    const std::string windowsPath = WindowsPathOf(m_files, chosen.toStdString());
+    const std::string windowsPath = m_shell.pathFromViewer(chosen.toStdString());
     if (windowsPath.empty())
         return std::nullopt;
     return windowsPath;

@@ -17,15 +17,12 @@
 
 #include "core/Ui.h"
 #include "core/UnansweredQuestions.h"
-#include "platform/Files.h"
+#include "platform/Shell.h"
 #include "ui/ProgressWindow.h"
 #include "ui/WarningList.h"
 
 namespace brx::ui {
 
-// Host path of a Windows path, and back; empty when the drive has no host directory.
-std::string HostPathOf(platform::Files& files, const std::string& windowsPath);
-std::string WindowsPathOf(platform::Files& files, const std::string& hostPath);
 // "Brellix Backup Files|*.zip;*.001|All Files|*.*" in the form of Qt's file dialogs.
 QString QtFileFilter(const std::string& filter);
 
@@ -38,7 +35,7 @@ class QtUi : public core::Ui {
 public:
     // `ensureApplication` makes the QApplication on the first dialog, so that a start which
     // ends without a window never needs a display.
-    explicit QtUi(platform::Files& files, std::function<void()> ensureApplication = {});
+    explicit QtUi(platform::Shell& shell, std::function<void()> ensureApplication = {});
     ~QtUi() override;
 
     // The window whose title the task bar shows and that dialogs are centred on.
@@ -90,7 +87,7 @@ private:
 
     bool HaveApplication();
 
-    platform::Files& m_files;
+    platform::Shell& m_shell;
     std::function<void()> m_ensureApplication;
     QPointer<QWidget> m_main;
     // Parented to the main window once there is one; whoever goes first takes them along.

@@ -146,7 +146,7 @@ protected:
         backup->BackupClick(index);
     }
 
-    std::string Host(const std::string& windowsPath) { return *machine->files().hostPath(windowsPath); }
+    std::string Host(const std::string& windowsPath) { return *machine->hostedFiles().hostPath(windowsPath); }
 
     std::vector<std::string> SetContents(const std::string& setDirectory) {
         std::vector<std::string> names;

@@ -174,7 +174,7 @@ TEST_P(StartupTest, CleanPrefixLeavesAFileItCannotReadAlone)
 {
     // A loaded hive is in use by the running Windows: it cannot be opened for reading.
     const std::string hive = "C:\\WINNT\\System32\\config\\SOFTWARE";
-    const std::string host = *machine.Platform().files().hostPath(hive);
+    const std::string host = *machine.Hosted().hostedFiles().hostPath(hive);
     if (!machine.Exists(hive)) std::ofstream(host, std::ios::binary) << "regf and more";
     const std::string before = Slurp(host);
     ASSERT_FALSE(machine.Platform().files().open(hive, platform::OpenMode::Read).file);

@@ -89,7 +89,7 @@ TEST(SystemPaths, StartupFolderComesFromTheUsersShellFolders)
         config.machineDirectory = machine.Root();
         config.mounts = {{"\\REGISTRY\\USER\\" + config.userSid, hive, ""}};
         config.privilegeEnabled = [](const std::string&) { return true; };
-        config.hostPath = [&hosted](const std::string& path) { return hosted.files().hostPath(path); };
+        config.hostPath = [&hosted](const std::string& path) { return hosted.hostedFiles().hostPath(path); };
         hosted.setRegistry(std::make_unique<platform::hosted::HostedRegistry>(config));
     };
 

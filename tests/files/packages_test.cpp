@@ -48,7 +48,7 @@ protected:
         return p;
     }
     std::string File(const std::string& relative, std::size_t size) {
-        const fs::path host = fs::path(*machine->files().hostPath("C:\\")) / relative;
+        const fs::path host = fs::path(*machine->hostedFiles().hostPath("C:\\")) / relative;
         fs::create_directories(host.parent_path());
         std::ofstream(host) << std::string(size, 'x');
         return host.string();

@@ -161,6 +161,31 @@ TEST(Machine, RebootNeedsTheShutdownPrivilegeThenEndsTheProgram) {
     EXPECT_EQ(ended, 0);
 }
 
+// The file dialogs and the help viewer reach the machine's files through the shell, and a
+// folder a dialog chose comes back as the path of its drive, or as nothing off every drive.
+TEST(Machine, DialogsAndViewersReachTheMachineThroughTheShell) {
+    TestMachine machine;
+    Shell& shell = machine.platform().shell();
+    machine.writeFile("C:\\Data\\file.txt", "x");
+    const auto viewed = shell.viewerPath("C:\\Data\\file.txt");
+    ASSERT_TRUE(viewed);
+    EXPECT_TRUE(std::filesystem::exists(*viewed));
+
+    std::string root = machine.host("C:\\");
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    const struct {
+        std::string chosen;
+        std::string expected;
+    } cases[] = {
+        {*viewed, "C:\\Data\\file.txt"},
+        {root, "C:\\"},
+        {root + "/", "C:\\"},
+        {root + "x/file.txt", ""},  // a sibling whose name only starts like the drive's
+        {"/nowhere/at/all", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shell.pathFromViewer(c.chosen), c.expected) << c.chosen;
+}
+
 TEST(Machine, EndingTheSessionWritesTheHives) {
     TestMachine machine;
     std::optional<int> ended;
@@ -205,7 +230,7 @@ TEST(Machine, HostRootSeesTheHostAsDriveZ) {
     ASSERT_TRUE(opened.file);
     char buffer[8] = {};
     EXPECT_EQ(opened.file.read(buffer, sizeof buffer), 4u);
-    EXPECT_EQ(host->files().hostPath(windowsPath + "\\new.zip"), temp.path() + "/new.zip");
+    EXPECT_EQ(host->hostedFiles().hostPath(windowsPath + "\\new.zip"), temp.path() + "/new.zip");
     EXPECT_EQ(host->system().tempPath().substr(0, 3), "Z:\\");
 }
 

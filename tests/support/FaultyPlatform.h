@@ -77,9 +77,6 @@ class FaultyFiles : public platform::Files {
     platform::ErrorCode formatDrive(const std::string& root) override {
         return m_inner.formatDrive(root);
     }
-    std::optional<std::string> hostPath(const std::string& path) override {
-        return m_inner.hostPath(path);
-    }
 
   private:
     friend class FaultyFile;

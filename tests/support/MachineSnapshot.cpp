@@ -127,7 +127,7 @@ void SnapshotFiles(platform::hosted::HostedPlatform& machine, const std::vector<
                 device.empty() ? std::nullopt : machine.hostedFiles().hostPathOfDevicePath(device))
             hiveFiles.insert(fs::weakly_canonical(*host));
     for (const std::string& path : paths) {
-        const auto host = machine.files().hostPath(path);
+        const auto host = machine.hostedFiles().hostPath(path);
         bool ok = false;
         if (!host) continue;
         if (path.back() != '\\') {

@@ -57,7 +57,7 @@ void TestMachine::setMachineValue(const std::string& section, const std::string&
 }
 
 std::string TestMachine::host(const std::string& windowsPath) {
-    auto path = platform_->files().hostPath(windowsPath);
+    auto path = platform_->hostedFiles().hostPath(windowsPath);
     if (!path) throw std::runtime_error("no host path for " + windowsPath);
     return *path;
 }

@@ -14,7 +14,7 @@ platform::hosted::MachineOptions OptionsFor(const editions::Edition& edition)
 
 WindowFixture::WindowFixture(const editions::Edition& edition)
     : machine(OptionsFor(edition))
-    , ui((App(), machine.platform().files()))
+    , ui((App(), machine.platform().shell()))
     , program(machine.platform(), edition, ui)
     , help(ui::HelpSystem::DefaultHelpDirectory())
 {

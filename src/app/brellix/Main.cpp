@@ -12,7 +12,6 @@
 #include "core/ScriptedUi.h"
 #include "core/Startup.h"
 #include "restore/ProgramRuns.h"
-#include "platform/hosted/Machine.h"
 
 namespace brx::app {
 
@@ -51,11 +50,10 @@ int RunBatch(platform::Platform& platform, const editions::Edition& edition,
     InstallEngine(program);
     restore::ProgramRuns runs(program);
     core::Startup startup(program, runs);
-    if (auto* hosted = dynamic_cast<platform::hosted::HostedPlatform*>(&platform))
-        hosted->setTerminate([&](int code) {
-            startup.Close();
-            std::exit(code != 0 ? code : BatchStatus(program, ui));
-        });
+    platform.security().setTerminate([&](int code) {
+        startup.Close();
+        std::exit(code != 0 ? code : BatchStatus(program, ui));
+    });
     if (startup.Enter(options.words) == core::StartupOutcome::EndWithoutWindow) return 0;
     startup.showMarquee = [](const std::string& text) {
         std::cout << "Status: " << text << std::endl;

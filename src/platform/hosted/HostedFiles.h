@@ -44,7 +44,9 @@ class HostedFiles final : public Files {
     std::string volumeLabel(const std::string& root) override;
     std::string logicalDrives() override;
     ErrorCode formatDrive(const std::string& root) override;
-    std::optional<std::string> hostPath(const std::string& path) override;
+    // Where the path lives on the host; nullopt when the drive has no host directory. New
+    // components keep the case given.
+    std::optional<std::string> hostPath(const std::string& path);
 
     // Writes the whole file through a temporary file beside it that takes its place only when
     // complete and on disk, so that an interrupted write leaves the old file whole. A read-only

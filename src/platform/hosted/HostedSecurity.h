@@ -31,7 +31,7 @@ class HostedSecurity final : public Security {
     // What every end of the session does first, whatever the flags (the registry writes its
     // hives).
     void setSessionEndHook(RestartHook hook) { sessionEndHook_ = std::move(hook); }
-    void setTerminate(Terminate terminate) { terminate_ = std::move(terminate); }
+    void setTerminate(Terminate terminate) override { terminate_ = std::move(terminate); }
     // Whether the user holds the right at all ("SeBackupPrivilege").
     bool privilegeHeld(const std::string& name) const;
 

@@ -46,4 +46,33 @@ std::optional<ShellLink> HostedShell::readShortcut(const std::string& linkPath) 
     return decodeShellLink(bytes);
 }
 
+std::optional<std::string> HostedShell::viewerPath(const std::string& path) {
+    return files_.hostPath(path);
+}
+
+std::string HostedShell::pathFromViewer(const std::string& viewerPath) {
+    // The longest drive root that holds the host path names its drive.
+    std::string best;
+    std::size_t bestLength = 0;
+    for (char letter : files_.logicalDrives()) {
+        const std::string root = std::string(1, letter) + ":\\";
+        auto hostRoot = files_.hostPath(root);
+        if (!hostRoot) continue;
+        std::string prefix = *hostRoot;
+        while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+        const bool inside =
+            viewerPath == prefix ||
+            (viewerPath.size() > prefix.size() &&
+             viewerPath.compare(0, prefix.size(), prefix) == 0 && viewerPath[prefix.size()] == '/');
+        if (!inside || prefix.size() < bestLength) continue;
+        std::string rest = viewerPath.substr(prefix.size());
+        if (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+        for (char& c : rest)
+            if (c == '/') c = '\\';
+        best = root + rest;
+        bestLength = prefix.size();
+    }
+    return best;
+}
+
 }  // namespace brx::platform::hosted

@@ -11,6 +11,9 @@ class HostedShell final : public Shell {
     explicit HostedShell(HostedFiles& files) : files_(files) {}
     ErrorCode writeShortcut(const std::string& linkPath, const ShellLink& link) override;
     std::optional<ShellLink> readShortcut(const std::string& linkPath) override;
+    // The host's own dialogs and viewers open host paths.
+    std::optional<std::string> viewerPath(const std::string& path) override;
+    std::string pathFromViewer(const std::string& viewerPath) override;
 
   private:
     HostedFiles& files_;

@@ -279,7 +279,7 @@ void markBootFiles(HostedPlatform& machine) {
 
 // The repair directory holds copies of the hives: plain on Windows 2000, SZDD-compressed on NT.
 void writeRepairCopies(HostedPlatform& machine, const MachineOptions& options, const MachineLayout& layout) {
-    Files& files = machine.files();
+    HostedFiles& files = machine.hostedFiles();
     const std::string repair = layout.windowsDirectory + "\\repair\\";
     const std::pair<std::string, std::string> hives[] = {
         {layout.systemDirectory + "\\config\\SYSTEM", "system"},
