@@ -21,6 +21,7 @@
 
 #include "core/Ui.h"
 #include "platform/Platform.h"
+#include "zip/ZipEngine.h"
 
 namespace brx::backup {
 
@@ -31,7 +32,7 @@ inline constexpr const char* kUnableToCreate = "Unable to create ";
 // Added to the name of an unfinished set wherever a set is offered for a restore.
 inline constexpr const char* kUnfinishedSuffix = " (unfinished)";
 // The engine writes every archive under its name plus this until the archive is complete.
-inline constexpr const char* kTemporaryArchiveSuffix = "~brx";
+inline constexpr const char* kTemporaryArchiveSuffix = zip::kTemporarySuffix;
 
 enum class BackupType { Full = 0, Incremental = 1, Differential = 2, Replace = 3 };
 enum class TargetKind { Fixed, Removable, CdRom };
