@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <iterator>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,13 @@ bool RestoresRegistryOnly(RestoreSourceKind kind)
 TransferMode ModeOf(const std::string& filePath, RestoreSourceKind kind)
 {
     if (RestoresRegistryOnly(kind)) return TransferMode::Plain;
+    // A block ("appdata.001") is part of an archive: the set is one of archives.
+    const std::string name = FileNamePart(filePath);
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos && name.size() - dot > 3 &&
+        std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dot) + 1, name.end(),
+                    [](unsigned char c) { return std::isdigit(c) != 0; }))
+        return TransferMode::Archive;
     const char last = filePath.empty() ? '\0' : filePath.back();
     if (last == 'p' || last == 'z') return TransferMode::Archive;
     if (last == 't') return TransferMode::Plain;

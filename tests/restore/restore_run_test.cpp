@@ -247,6 +247,20 @@ TEST(RestoreRun, ACutOffRegistryArchiveNamesEveryHiveItDidNotRestore)
               "Brellix 2000: An error has occurred.  Restore may not have been successful.");
 }
 
+// Without Windows Crash the set is found through any file in it, which in a set kept in blocks
+// may be a block: its files are archives all the same.
+TEST(RestoreRun, ASetFoundThroughABlockRestoresItsArchivedFiles)
+{
+    ProgramOnMachine m;
+    core::Program& program = m.Start();
+    const std::string bootIni = m.machine.readFile("C:\\boot.ini");
+    const std::string set = BackUp(m, program, {7});
+    m.machine.writeFile("C:\\boot.ini", "damaged");
+    RestoreRun(program).RunRestore(set + "appdata.001", RestoreSourceKind::BackupSet, {false, true, false});
+    EXPECT_FALSE(program.run.error) << Joined(program.run.warnings);
+    EXPECT_EQ(m.machine.readFile("C:\\boot.ini"), bootIni);
+}
+
 TEST(RestoreRun, WithoutTheShutdownPrivilegeTheUserIsToldToRestart)
 {
     ProgramOnMachine m;
