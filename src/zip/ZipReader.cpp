@@ -79,8 +79,10 @@ private:
             m_multi = false;
             openAsPart(0);
             const std::uint64_t size = m_file.size();
-            if (size == 0)
-                return;
+            // An empty file is an archive without entries, except on a removable disk: there it
+            // is the first part of an archive whose first header did not fit on that disk, and
+            // the entries are on the next disks.
+            if (size == 0 && !onRemovableDisk()) return;
             const std::size_t tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, format::kEndRecordSearchSize));
             std::string tail(tailSize, '\0');
             seek(size - tailSize);
@@ -113,6 +115,11 @@ private:
                 rebuildFromLocalHeaders(size);
             return;
         }
+    }
+
+    bool onRemovableDisk() {
+        const std::string root = DriveRootOf(m_engine.m_zipName);
+        return !root.empty() && files().driveType(root) == platform::DriveType::Removable;
     }
 
     void decideSpanned()

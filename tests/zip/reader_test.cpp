@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "support/TestMachine.h"
+#include "zip/Paths.h"
 #include "zip/ZipFormat.h"
 #include "ZipFixture.h"
 
@@ -52,6 +53,32 @@ TEST_F(ZipReader, EmptyFileIsAnArchiveWithoutEntries)
     engine().ReadDirectory();
     EXPECT_EQ(engine().EntryCount(), 0);
     EXPECT_EQ(raised, 0);
+}
+
+// An archive is opened by its own name or, kept in blocks, by its last block, where its
+// directory is; a lost first block still finds the archive, whose reading then asks for it.
+TEST_F(ZipReader, AnArchiveIsFoundByItsNameOrItsLastBlock)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        const char* found;  // empty: none
+    };
+    const Case cases[] = {
+        {"whole", {"desktop.zip", "desktop.001"}, "desktop.zip"},
+        {"blocks", {"desktop.001", "desktop.002", "desktop.003", "desktop.zfc", "desktop.004~brx"}, "desktop.003"},
+        {"first block lost", {"desktop.002", "desktop.003"}, "desktop.003"},
+        {"other archives only", {"desktop1.001", "desktops.zip", "desktop.zip~brx"}, ""},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = "set" + std::to_string(++number) + "/";
+        for (const auto& file : c.files)
+            put(folder + file, "part");
+        const std::string expected = *c.found ? z(folder + c.found) : std::string();
+        EXPECT_EQ(ArchiveOnDisk(machine().files(), z(folder + "desktop.zip")), expected);
+    }
 }
 
 TEST_F(ZipReader, FilesWithoutEndRecordGoThroughTheIncompleteHandler)
