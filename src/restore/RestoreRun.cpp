@@ -14,8 +14,6 @@
 namespace brx::restore {
 
 using namespace brx::platform;
-using registry::DirectoryPart;
-using registry::FileNamePart;
 
 namespace {
 
@@ -71,7 +69,7 @@ std::string ArchivedName(const std::string& path)
     std::string base = dot == std::string::npos ? name : name.substr(0, dot);
     std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1, 3);
     extension.resize(3, '-');
-    return DirectoryPart(path) + base + "." + extension.substr(0, 2) + "z";
+    return FolderPart(path) + base + "." + extension.substr(0, 2) + "z";
 }
 
 void RestoreRun::RestoreFile(const std::string& source, const std::string& dest, TransferMode mode)
@@ -82,7 +80,7 @@ void RestoreRun::RestoreFile(const std::string& source, const std::string& dest,
     Transfer transfer(m_program);
     switch (mode) {
     case TransferMode::Plain: transfer.CopyFile(found, dest, 0); break;
-    case TransferMode::Archive: transfer.ExtractAll(found, DirectoryPart(dest), 0); break;
+    case TransferMode::Archive: transfer.ExtractAll(found, FolderPart(dest), 0); break;
     case TransferMode::None: transfer.CopyAttributes(found, dest); break;
     }
 }
@@ -90,7 +88,7 @@ void RestoreRun::RestoreFile(const std::string& source, const std::string& dest,
 void RestoreRun::RunRestore(const std::string& filePath, RestoreSourceKind kind, const RestoreExtents& extents)
 {
     core::RunState& run = m_program.run;
-    m_source = DirectoryPart(filePath);
+    m_source = FolderPart(filePath);
     m_kind = kind;
     m_extents = extents;
     run.fileCount = 0;

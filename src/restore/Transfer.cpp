@@ -9,7 +9,6 @@
 namespace brx::restore {
 
 using namespace brx::platform;
-using registry::FileNamePart;
 
 zip::ZipEngine& Transfer::Engine()
 {

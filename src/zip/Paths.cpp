@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "zip/Mask.h"
+#include "platform/WindowsNames.h"
 #include "zip/ZipEngine.h"
 
 namespace brx::zip {
@@ -30,30 +30,6 @@ std::string BlockName(std::string_view zipName, int number)
 std::string TemporaryName(std::string_view path)
 {
     return std::string(path) + kTemporarySuffix;
-}
-
-std::string FolderOf(std::string_view path)
-{
-    const std::size_t slash = path.rfind('\\');
-    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
-}
-
-std::string NameOf(std::string_view path)
-{
-    const std::size_t slash = path.rfind('\\');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string DriveRootOf(std::string_view path)
-{
-    if (path.size() >= 2 && path[1] == ':')
-        return std::string(path.substr(0, 2)) + "\\";
-    return {};
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && AsciiLower(a) == AsciiLower(b);
 }
 
 std::string Trimmed(std::string_view text)
@@ -141,7 +117,7 @@ std::vector<std::string> Folded(std::string_view path)
             if (!folded.empty() && !folded.back().empty())
                 folded.pop_back();
         } else if (!component.empty() && component != ".") {
-            folded.push_back(AsciiLower(component));
+            folded.push_back(platform::LowerCase(component));
         }
     }
     return folded;
