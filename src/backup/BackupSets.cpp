@@ -200,7 +200,7 @@ void BackupSets::ListUnlistedSets() {
         ++next;
     };
     // Configuration 1 backs up into the program's directory until it is given a target.
-    const std::string programDirectory = m_file.substr(0, m_file.rfind('\\') + 1);
+    const std::string programDirectory = platform::FolderPart(m_file);
     for (int config = 1; config <= 4; ++config) {
         const std::string target =
             m_platform.profile().readString(m_file, "BackupPreferences" + std::to_string(config),
@@ -264,10 +264,9 @@ SetListing BackupSets::FillList() {
             continue;
         }
         Write(kShortPrefix + std::to_string(n), ShortFileName(files, *value));
-        const std::size_t slash = bare.rfind('\\');
         SetRow row;
-        row.name = slash == std::string::npos ? bare : bare.substr(slash + 1);
-        row.parent = slash == std::string::npos ? "" : bare.substr(0, slash + 1);
+        row.name = platform::FileNamePart(bare);
+        row.parent = platform::FolderPart(bare);
         row.modified = FormatModified(info->modified);
         row.unfinished = IsUnfinished(*value);
         listing.rows.push_back(row);

@@ -99,9 +99,7 @@ bool MatchListMask(std::string_view listMask, std::string_view fullPath)
     }
     if (listMask.find('\\') != std::string_view::npos)
         return MatchWildcard(listMask, fullPath, finalStar);
-    const std::size_t slash = fullPath.rfind('\\');
-    const std::string_view name = slash == std::string_view::npos ? fullPath : fullPath.substr(slash + 1);
-    return MatchWildcard(listMask, name, finalStar);
+    return MatchWildcard(listMask, platform::FileNamePart(fullPath), finalStar);
 }
 
 bool IsMask(std::string_view entry)
