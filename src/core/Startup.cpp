@@ -158,8 +158,7 @@ void RemoveFirstLineWithPrefix(platform::Platform& platform, const std::string& 
                                const std::string& prefix)
 {
     platform::Files& files = platform.files();
-    const auto slash = path.find_last_of('\\');
-    const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const std::string directory = platform::WithoutBackslash(platform::FolderPart(path));
     const std::string temporary = platform.system().tempFileName(directory, "BRX");
     if (temporary.empty()) return;
 

@@ -57,10 +57,12 @@ enum class ZipErrorKind {
     EBiggerThanUncompressed,  // "File is larger than uncompressed size!"
     ECantWriteUCF,            // "Cant write uncompressed file"
     EListIndex,               // "Index %d is out of range"
+    ECantCreate,              // "Unable to create NAME" (missing folder, read-only drive, bad name)
 };
 
 // The program's message texts, defined once.
 inline constexpr const char* kMsgNotEnoughRoom = "Not enough room to write archive";
+inline constexpr const char* kMsgUnableToCreate = "Unable to create ";
 inline constexpr const char* kMsgUserCanceledZip = "User canceled Zip operation";
 inline constexpr const char* kMsgUserAborted = "User Aborted Operation";
 inline constexpr const char* kMsgUserCanceledDisk = "User canceled loading new disk.";
@@ -78,6 +80,9 @@ inline constexpr const char* kMsgLeavesTarget = "not extracted: its path leads o
 
 // What is said of an archive whose end was lost: "End of archive not found: 3 entries recovered".
 std::string RecoveredEntriesText(int count);
+// Why an entry was left in the archive when it would land on the file an earlier entry of the
+// same extraction was written to: "not extracted: it would overwrite src\xt_mark.h, ...".
+std::string SameFileText(const std::string& earlier);
 
 // Appended to the name of every file the engine writes, until the file is complete.
 inline constexpr const char* kTemporarySuffix = "~brx";
