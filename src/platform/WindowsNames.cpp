@@ -48,8 +48,10 @@ std::string Fold(std::string_view text, Case to) {
     for (std::size_t i = 0; i < out.size(); ++i) {
         auto c = static_cast<unsigned char>(out[i]);
         if (c < 0x80) {
-            if (to == Case::Upper && c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 'a' + 'A');
-            if (to == Case::Lower && c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c - 'A' + 'a');
+            if (to == Case::Upper && c >= 'a' && c <= 'z')
+                out[i] = static_cast<char>(c - 'a' + 'A');
+            if (to == Case::Lower && c >= 'A' && c <= 'Z')
+                out[i] = static_cast<char>(c - 'A' + 'a');
             continue;
         }
         if (i + 1 >= out.size()) break;
@@ -66,9 +68,13 @@ std::string Fold(std::string_view text, Case to) {
 
 }  // namespace
 
-std::string UpperCase(std::string_view text) { return Fold(text, Case::Upper); }
+std::string UpperCase(std::string_view text) {
+    return Fold(text, Case::Upper);
+}
 
-std::string LowerCase(std::string_view text) { return Fold(text, Case::Lower); }
+std::string LowerCase(std::string_view text) {
+    return Fold(text, Case::Lower);
+}
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && UpperCase(a) == UpperCase(b);
@@ -83,11 +89,15 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
            EqualNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
-bool IsPathSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+bool IsPathSeparator(char c) {
+    return c == '\\' || c == '/' || c == ':';
+}
 
 namespace {
 
-std::size_t LastSeparator(std::string_view path) { return path.find_last_of("\\/:"); }
+std::size_t LastSeparator(std::string_view path) {
+    return path.find_last_of("\\/:");
+}
 
 }  // namespace
 
@@ -176,7 +186,8 @@ std::string ShortWithoutTrailing(Files& files, const std::string& path) {
 
 std::string ShortPath(Files& files, std::string_view path) {
     const bool trailing = !path.empty() && path.back() == '\\';
-    if (trailing && path.size() <= 3) return std::string(path);  // a drive root is its own short form
+    if (trailing && path.size() <= 3)
+        return std::string(path);  // a drive root is its own short form
     const std::string result = ShortWithoutTrailing(files, WithoutBackslash(path));
     return trailing ? WithBackslash(result) : result;
 }
