@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/WindowsNames.h"
+
 namespace brx::ui {
 
 using core::Answer;
@@ -14,13 +16,6 @@ using core::MessageButtons;
 using core::MessageIcon;
 
 namespace {
-
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 QMessageBox::StandardButton QtButton(Answer answer)
 {
@@ -201,7 +196,7 @@ std::optional<std::string> QtUi::InputBox(const std::string& caption, const std:
     std::string line;
     switch (TakeAnswer(caption, prompt, line)) {
     case AnswerSource::Queued:
-        if (Upper(line) == "CANCEL")
+        if (platform::UpperCase(line) == "CANCEL")
             return std::nullopt;
         return line.empty() ? initial : line;
     case AnswerSource::Nobody:
@@ -224,7 +219,7 @@ std::optional<std::string> QtUi::ChooseDirectory(const std::string& caption,
     std::string line;
     switch (TakeAnswer(shownCaption, start, line)) {
     case AnswerSource::Queued:
-        if (Upper(line) == "CANCEL")
+        if (platform::UpperCase(line) == "CANCEL")
             return std::nullopt;
         return line.empty() ? start : line;
     case AnswerSource::Nobody:
@@ -252,7 +247,7 @@ std::optional<std::string> QtUi::ChooseOpenFile(const std::string& title,
     std::string line;
     switch (TakeAnswer(title, initialDirectory, line)) {
     case AnswerSource::Queued:
-        if (line.empty() || Upper(line) == "CANCEL")
+        if (line.empty() || platform::UpperCase(line) == "CANCEL")
             return std::nullopt;
         return line;
     case AnswerSource::Nobody:
