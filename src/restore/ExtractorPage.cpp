@@ -1,8 +1,8 @@
 #include "restore/ExtractorPage.h"
 
 #include "backup/Packaging.h"
-#include "backup/Paths.h"
 #include "core/Settings.h"
+#include "platform/WindowsNames.h"
 #include "zip/ZipEngine.h"
 
 namespace brx::restore {
@@ -135,7 +135,7 @@ std::string ExtractorPage::DestinationDirectory() {
         case kTemporaryDirectory: {
             const std::string temp = m_program.paths.programPath.substr(0, 3) + "Temp";
             // A Temp folder that cannot be made fails the extraction with the engine's own message.
-            static_cast<void>(backup::ForceDirectories(m_program.platform.files(), temp));
+            static_cast<void>(platform::CreateDirectories(m_program.platform.files(), temp));
             return temp;
         }
         case kChosenFolder:
