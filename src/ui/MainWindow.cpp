@@ -518,9 +518,10 @@ void MainWindow::ShowTroubleshooterMenu(QPushButton* button)
 
 Extractor& MainWindow::ExtractorDialog()
 {
-    if (!m_extractor)
+    if (!m_extractor) {
         m_extractor = std::make_unique<Extractor>(m_program, &m_help, this);
         m_extractor->onReadingMedium = [this](bool removable) { m_actions.PrepareReading(removable); };
+    }
     return *m_extractor;
 }
 

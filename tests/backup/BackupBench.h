@@ -177,8 +177,9 @@ protected:
             std::ifstream in(entry.path(), std::ios::binary);
             char magic[2] = {};
             in.read(magic, 2);
-            if (magic[0] == 'P' && magic[1] == 'K')
+            if (magic[0] == 'P' && magic[1] == 'K') {
                 EXPECT_EQ(UnzipTest(entry.path().string()), 0) << entry.path();
+            }
         }
     }
 

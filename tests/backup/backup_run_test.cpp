@@ -308,7 +308,9 @@ TEST_F(BackupRunTest, CancelInTheProgressWindowEndsTheRunWithOneReport) {
         EXPECT_FALSE(ui.ProgressVisible());
         EXPECT_EQ(Entries().size(), c.setStays ? 1u : 0u);
         EXPECT_EQ(fs::exists(fs::path(Host("C:\\BACKUPS")) / "12-09-2026"), c.setStays);
-        if (c.setStays) EXPECT_EQ(SetContents(Entries().front()), Names{"autoexec.ntz"});
+        if (c.setStays) {
+            EXPECT_EQ(SetContents(Entries().front()), Names{"autoexec.ntz"});
+        }
         fs::remove_all(Host("C:\\BACKUPS"));
         machine->profile().deleteSection(SettingsFile(), kBackupDirectoriesSection);
     }

@@ -264,8 +264,9 @@ TEST(SaveNTRegistry, AMachineWithADamagedOrMissingHiveFileIsRestoredWhole)
         ASSERT_FALSE(victim.empty());
         // Nothing of the running registry may be written over the damage.
         dynamic_cast<hosted::HostedRegistry&>(program->platform.registry()).closeAllHives();
-        if (c.remove)
+        if (c.remove) {
             ASSERT_EQ(std::remove(victim.c_str()), 0);
+        }
         else
             test::hives::writeBytes(victim, std::vector<std::uint8_t>(0x3000, 0xEE));
         m.machine.reopen();
@@ -330,7 +331,9 @@ TEST(SaveNTRegistry, UserHivesGoBackOnlyUnderTheirRecordedKeysAndWithoutGaps)
         EXPECT_FALSE(program.run.error) << Joined(program.run.warnings);
         const auto pending = PendingHives(m);
         EXPECT_EQ(pending.size(), c.scheduled);
-        if (c.scheduled == 1) EXPECT_EQ(pending.front(), "\\REGISTRY\\USER\\" + Sid(m));
+        if (c.scheduled == 1) {
+            EXPECT_EQ(pending.front(), "\\REGISTRY\\USER\\" + Sid(m));
+        }
     }
 }
 

@@ -228,8 +228,9 @@ TEST(RestoreRun, ACutOffRegistryArchiveNamesEveryHiveItDidNotRestore)
     EXPECT_EQ(pending, kKept);
     EXPECT_EQ(static_cast<std::size_t>(named) + pending, 7u) << Joined(lines);
     for (std::size_t i = kKept; i < hives.size(); ++i)
-        if (!hives[i].name.starts_with("user"))
+        if (!hives[i].name.starts_with("user")) {
             EXPECT_TRUE(Lists(lines, hives[i].name + " key")) << hives[i].name;
+        }
     for (const auto& message : m.ui().Messages())
         EXPECT_EQ(message.find("files restored."), std::string::npos) << message;
 

@@ -396,18 +396,21 @@ TEST_P(RoundTripTest, TheRestoredMachineIsTheOneBackedUp) {
     Reopen();
     ASSERT_NO_FATAL_FAILURE(Furnish());
     ASSERT_NO_FATAL_FAILURE(Configure());
-    if (GetParam().runner == Runner::Executable)
+    if (GetParam().runner == Runner::Executable) {
         ASSERT_NO_FATAL_FAILURE(BackUpThroughExecutable());
+    }
     else
         ASSERT_NO_FATAL_FAILURE(BackUpInProcess());
-    if (GetParam().target == Target::Encrypted)
+    if (GetParam().target == Target::Encrypted) {
         ASSERT_NO_FATAL_FAILURE(ExpectOnlyThePasswordOpens());
+    }
     const test::MachineSnapshot backedUp = Snapshot();
     ASSERT_TRUE(backedUp.hiveErrors.empty()) << backedUp.hiveErrors.begin()->second;
     ASSERT_GE(backedUp.hives.size(), 6u);
 
-    if (GetParam().target == Target::Diskettes)
+    if (GetParam().target == Target::Diskettes) {
         EXPECT_GE(user.disks.size(), 2u) << "the set should span diskettes";
+    }
     ASSERT_NO_FATAL_FAILURE(Damage());
     ASSERT_FALSE(test::Differences(backedUp, Snapshot(), Scope(backedUp)).empty());
 
