@@ -150,6 +150,12 @@ std::string ExtractorPage::DestinationDirectory() {
 
 int ExtractorPage::Extract(const std::vector<std::string>& ticked) {
     if (archive.empty()) return 0;
+    // "Specify Location..." with no folder chosen names no place at all: nothing is written,
+    // rather than into a folder called after the list's own entry.
+    if (destination == kSpecifyLocation) {
+        m_program.ui.Inform(m_program.edition.title, "0 Files Extracted.");
+        return 0;
+    }
     int extracted = 0;
     {
         core::BusyCursor busy(m_program.ui);

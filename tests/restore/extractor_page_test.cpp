@@ -103,5 +103,16 @@ TEST_F(ExtractorPageTest, TheChosenFolderAndTheRecursionLastUntilTheNextShowing)
     EXPECT_EQ(next.DestinationDirectory(), "");
 }
 
+TEST_F(ExtractorPageTest, SpecifyLocationWithNoFolderChosenExtractsNothing) {
+    ASSERT_TRUE(page.OpenArchive(kArchive, [](const std::string&) { return true; }));
+    m.ui().PushAnswer("Cancel");  // the folder chooser
+    page.ChooseDestination(kSpecifyLocation);
+    ASSERT_EQ(page.destination, kSpecifyLocation);
+    EXPECT_EQ(page.Extract({"C:\\A\\x.txt"}), 0);
+    EXPECT_EQ(Count("0 Files Extracted."), 1);
+    EXPECT_FALSE(m.machine.exists("C:\\A\\x.txt"));
+    EXPECT_TRUE(program.Zip()->Skipped().empty());
+}
+
 }  // namespace
 }  // namespace brx::restore
