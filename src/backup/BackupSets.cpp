@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <stdexcept>
 
 #include "backup/Deleting.h"
 #include "backup/Paths.h"
 #include "backup/SetNames.h"
 #include "files/Mask.h"
 #include "files/Packages.h"
+#include "platform/Error.h"
 
 namespace brx::backup {
 namespace {
@@ -35,7 +35,7 @@ std::optional<std::string> BackupSets::Read(const std::string& key) {
 
 void BackupSets::Write(const std::string& key, const std::string& value) {
     if (!m_platform.profile().write(m_file, kBackupDirectoriesSection, key, value))
-        throw std::runtime_error("Unable to write to " + m_file);
+        throw Error(ErrorKind::UnableToWrite, kMsgUnableToWrite + m_file);
 }
 
 std::vector<std::string> BackupSets::Entries() {
@@ -78,7 +78,7 @@ std::optional<std::string> BackupSets::ChooseSetDirectory(const SetRequest& requ
     const std::string target = CheckPath(request.target);
     auto create = [&](const std::string& directory) {
         if (!ForceDirectories(files, directory))
-            throw std::runtime_error(kUnableToCreate + directory);
+            throw Error(ErrorKind::General, kUnableToCreate + directory);
     };
 
     if (request.kind != TargetKind::Fixed && !request.treatAsHardDrive) {
@@ -166,7 +166,7 @@ void BackupSets::Record(int S, const std::string& directory) {
 
 void BackupSets::MarkUnfinished(const std::string& directory) {
     auto opened = m_platform.files().open(directory + kUnfinishedMarker, platform::OpenMode::Write);
-    if (!opened.file) throw std::runtime_error(kUnableToCreate + directory + kUnfinishedMarker);
+    if (!opened.file) throw Error(ErrorKind::General, kUnableToCreate + directory + kUnfinishedMarker);
 }
 
 bool BackupSets::IsUnfinished(const std::string& directory) {

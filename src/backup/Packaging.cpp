@@ -201,7 +201,8 @@ void Packaging::ProduceArchive(const std::string& archive, const std::vector<std
         bool good = false;
         try {
             good = m_engine.TestArchive();
-        } catch (const zip::ZipError&) {
+        } catch (const Error& error) {
+            if (!zip::IsEngineError(error)) throw;
             good = false;
         }
         if (!good) {
@@ -215,7 +216,7 @@ void Packaging::ProduceArchive(const std::string& archive, const std::vector<std
 void Packaging::Fail(const std::string& listed, const std::string& message) {
     m_run.error = true;
     m_run.AddWarning(listed);
-    throw RunEnded(message);
+    throw Error(ErrorKind::RunEnded, message);
 }
 
 void Packaging::ProcessFile(const std::string& source, const std::string& destination, bool flag,
@@ -236,9 +237,8 @@ void Packaging::ProcessFile(const std::string& source, const std::string& destin
                 ExtractOne(source, destination, flag);
                 break;
         }
-    } catch (const RunEnded&) {
-        throw;
     } catch (const std::exception& error) {
+        if (HasKind(error, ErrorKind::RunEnded)) throw;
         Fail(source, error.what());
     }
     if (mode != FileMode::Copy) AdvanceRun(step);
@@ -251,9 +251,8 @@ void Packaging::PackFiles(const std::vector<std::string>& sources, const std::st
         m_ui.SetProgressStatus("Producing " + NamePart(archive) +
                                (sources.empty() ? std::string() : ProfileSuffix(sources.front())));
         ProduceArchive(archive, sources, false);
-    } catch (const RunEnded&) {
-        throw;
     } catch (const std::exception& error) {
+        if (HasKind(error, ErrorKind::RunEnded)) throw;
         Fail(archive, error.what());
     }
     AdvanceRun(step);
@@ -677,7 +676,7 @@ void Packaging::CopyTreeFile(const std::string& baseDirectory, const std::string
 
 bool Packaging::DisketteReady(char letter) {
     const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    if (upper < 'A' || upper > 'Z') throw RunEnded("Not a valid drive ID");
+    if (upper < 'A' || upper > 'Z') throw Error(ErrorKind::RunEnded, "Not a valid drive ID");
     const std::string root = std::string(1, upper) + ":\\";
     auto& files = m_platform.files();
     return files.driveReady(root) && files.diskFreeSpace(root).has_value();

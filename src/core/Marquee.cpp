@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/Error.h"
+#include "platform/Error.h"
 #include "core/Program.h"
 #include "core/SystemPaths.h"
 #include "zip/Paths.h"
@@ -297,7 +297,7 @@ namespace brx::core {
 
 std::string GetMarqueeText(Program& program)
 {
-    if (program.Zip() == nullptr) throw Error(ErrorKind::General, "The archive engine is not available.");
+    if (program.Zip() == nullptr) throw Error(ErrorKind::General, kMsgNoArchiveEngine);
     // An earlier run may have left the engine's events pointing at objects that are gone.
     program.Zip()->OnTotalPercentDone = nullptr;
     program.Zip()->OnGetNextDisk = nullptr;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/Error.h"
+#include "platform/Error.h"
 
 namespace brx::core {
 
@@ -114,7 +114,7 @@ bool SettingsFile::HasKey(const std::string& section, const std::string& key) co
 
 void SettingsFile::FailWrite() const
 {
-    throw Error(ErrorKind::UnableToWrite, "Unable to write to " + m_path);
+    throw Error(ErrorKind::UnableToWrite, kMsgUnableToWrite + m_path);
 }
 
 void SettingsFile::WriteString(const std::string& section, const std::string& key,

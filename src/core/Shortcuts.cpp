@@ -1,6 +1,6 @@
 #include "core/Shortcuts.h"
 
-#include "core/Error.h"
+#include "platform/Error.h"
 
 namespace brx::core {
 

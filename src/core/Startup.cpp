@@ -5,7 +5,7 @@
 #include <chrono>
 #include <exception>
 
-#include "core/Error.h"
+#include "platform/Error.h"
 #include "core/Marquee.h"
 #include "core/Shortcuts.h"
 
@@ -266,8 +266,10 @@ bool RunGuarded(Program& program, const std::function<void()>& action)
     try {
         action();
         return true;
-    } catch (const Cancelled&) {
+    } catch (const Error& error) {
         program.run.error = true;
+        // A cancelled run has shown its own report.
+        if (error.kind() != ErrorKind::Cancelled) program.ui.ShowError(program.edition.title, error.what());
     } catch (const std::exception& error) {
         program.run.error = true;
         program.ui.ShowError(program.edition.title, error.what());

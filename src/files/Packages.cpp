@@ -1,8 +1,7 @@
 #include "files/Packages.h"
 
-#include <stdexcept>
-
 #include "files/Mask.h"
+#include "platform/Error.h"
 
 namespace brx::files {
 namespace {
@@ -35,7 +34,7 @@ std::string Packages::Read(const std::string& section, const std::string& key) {
 
 void Packages::Write(const std::string& section, const std::string& key, const std::string& value) {
     if (!m_profile.write(m_file, section, key, value))
-        throw std::runtime_error("Unable to write to " + m_file);
+        throw Error(ErrorKind::UnableToWrite, kMsgUnableToWrite + m_file);
 }
 
 std::vector<std::string> Packages::ListPackages() {

@@ -84,7 +84,7 @@ private:
             std::string tail(tailSize, '\0');
             seek(size - tailSize);
             if (!readExact(tail.data(), tailSize))
-                Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+                Fail(ErrorKind::EBadZipFile, kMsgNotAZip);
             if (const auto pos = format::findEndRecord(tail)) {
                 const auto* record = reinterpret_cast<const unsigned char*>(tail.data()) + *pos;
                 loadFromEndRecord(format::parseEndRecord(record, tailSize - *pos), size - tailSize + *pos);
@@ -94,13 +94,13 @@ private:
             if (files().exists(zfc) && loadFromZfc(zfc))
                 return;
             if (retried && *retried == seenNow())
-                Fail(ZipErrorKind::ENotAZipFile, kMsgNotAZip);
+                Fail(ErrorKind::ENotAZipFile, kMsgNotAZip);
             TIncompleteZipMode mode = m_engine.IncompleteZipMode;
             if (m_engine.OnInCompleteZip)
                 m_engine.OnInCompleteZip(m_engine, mode);
             m_engine.IncompleteZipMode = mode;
             if (mode == izAssumeNotAZip)
-                Fail(ZipErrorKind::ENotAZipFile, kMsgNotAZip);
+                Fail(ErrorKind::ENotAZipFile, kMsgNotAZip);
             if (m_engine.Tag == 1) {
                 // The user may have put in another disk: look again from the start.
                 m_engine.Tag = 0;
@@ -135,7 +135,7 @@ private:
             m_part = end.ThisDiskNumber;
             m_engine.m_openPart = m_part;
             if (!readDirectoryAt(end, end.CentralDirectoryDisk, end.CentralDirectoryOffset))
-                Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+                Fail(ErrorKind::EBadZipFile, kMsgNotAZip);
         }
         m_engine.m_endCentral = end;
     }
@@ -246,7 +246,7 @@ private:
                 offset += descriptorLength(offset, fileSize);
         }
         if (entries.empty())
-            Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+            Fail(ErrorKind::EBadZipFile, kMsgNotAZip);
         m_engine.m_entries = std::move(entries);
         m_engine.m_directoryRebuilt = true;
         m_engine.m_endCentral = TEndCentral{};
@@ -507,8 +507,8 @@ private:
                 return false;
             }
             return true;
-        } catch (const ZipError& error) {
-            if (error.kind() != ZipErrorKind::EBiggerThanUncompressed && error.kind() != ZipErrorKind::ECantWriteUCF)
+        } catch (const Error& error) {
+            if (error.kind() != ErrorKind::EBiggerThanUncompressed && error.kind() != ErrorKind::ECantWriteUCF)
                 throw;
             note(entry, error.what());
             return false;
@@ -532,7 +532,7 @@ private:
     void readData(unsigned char* buffer, std::size_t size)
     {
         if (!readExact(buffer, size))
-            Fail(ZipErrorKind::EFatalUnzipError, kMsgPrematureEnd);
+            Fail(ErrorKind::EFatalUnzipError, kMsgPrematureEnd);
     }
 
     struct Produced {
@@ -545,11 +545,11 @@ private:
         if (size == 0)
             return;
         if (produced.size + size > entry.UncompressedSize)
-            Fail(ZipErrorKind::EBiggerThanUncompressed, kMsgBiggerThanUncompressed);
+            Fail(ErrorKind::EBiggerThanUncompressed, kMsgBiggerThanUncompressed);
         produced.crc = static_cast<std::uint32_t>(crc32(produced.crc, data, static_cast<uInt>(size)));
         produced.size += size;
         if (output && !output->write(data, size))
-            Fail(ZipErrorKind::ECantWriteUCF, kMsgCantWriteUCF);
+            Fail(ErrorKind::ECantWriteUCF, kMsgCantWriteUCF);
         advance(size);
     }
 

@@ -56,7 +56,7 @@ class FileSink : public DataSink {
   public:
     explicit FileSink(platform::File& file) : m_file(file) {}
     void write(const unsigned char* data, std::size_t size) override {
-        if (!m_file.write(data, size)) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+        if (!m_file.write(data, size)) Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
     }
 
   private:
@@ -271,7 +271,7 @@ class ZipWriteJob : public ZipJob {
         if (lastDisk + 1 != static_cast<int>(m_oldParts.size())) {
             // Parts are missing, or the file is a part of an archive this write cannot reach:
             // taking over half of it would lose entries without a word.
-            Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+            Fail(ErrorKind::EBadZipFile, kMsgNotAZip);
         }
         m_oldEntries = m_engine.m_entries;
         m_comment = m_engine.m_endCentral.Comment;
@@ -341,7 +341,7 @@ class ZipWriteJob : public ZipJob {
         if (m_engine.OnMessage)
             m_engine.OnMessage(kCaptionError,
                                "Could not copy from " + temporary + " -> " + finalName);
-        Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+        Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
     }
 
     // --- entries ------------------------------------------------------------------------------
@@ -403,10 +403,10 @@ class ZipWriteJob : public ZipJob {
         if (m_old && part == m_oldPart) return;
         m_old.close();
         if (part < 0 || part >= static_cast<int>(m_oldParts.size()))
-            Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+            Fail(ErrorKind::EBadZipFile, kMsgNotAZip);
         auto opened =
             files().open(m_oldParts[static_cast<std::size_t>(part)], platform::OpenMode::Read);
-        if (!opened.file) Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+        if (!opened.file) Fail(ErrorKind::EBadZipFile, kMsgNotAZip);
         m_old = std::move(opened.file);
         m_oldPart = part;
     }
@@ -418,7 +418,7 @@ class ZipWriteJob : public ZipJob {
             const std::size_t got = m_old.read(out, size);
             if (got == 0) {
                 if (m_oldPart + 1 >= static_cast<int>(m_oldParts.size()))
-                    Fail(ZipErrorKind::EFatalUnzipError, kMsgPrematureEnd);
+                    Fail(ErrorKind::EFatalUnzipError, kMsgPrematureEnd);
                 openOldPart(m_oldPart + 1);
                 continue;
             }
@@ -441,10 +441,10 @@ class ZipWriteJob : public ZipJob {
     void copyOldEntry(ArchiveOutput& output, const TZipHeaderInfo& old) {
         unsigned char fixed[format::kLocalHeaderSize];
         openOldPart(old.DiskNumberStart);
-        if (!m_old.seek(old.RelativeOffset)) Fail(ZipErrorKind::EFatalUnzipError, kMsgPrematureEnd);
+        if (!m_old.seek(old.RelativeOffset)) Fail(ErrorKind::EFatalUnzipError, kMsgPrematureEnd);
         readOld(fixed, sizeof fixed);
         const auto local = format::parseLocalHeader(fixed);
-        if (!local) Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+        if (!local) Fail(ErrorKind::EBadZipFile, kMsgNotAZip);
         std::string header(reinterpret_cast<const char*>(fixed), sizeof fixed);
         std::string tail(static_cast<std::size_t>(local->FileNameLength) + local->ExtraFieldLength,
                          '\0');
@@ -567,25 +567,25 @@ class ZipWriteJob : public ZipJob {
                                                        : folder))
             folder = system().tempPath();
         const std::string tempName = system().tempFileName(folder, "brx");
-        if (tempName.empty()) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+        if (tempName.empty()) Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
         FileRemover removeTemp(files(), tempName);
         {
             auto temp = files().open(tempName, platform::OpenMode::Write);
-            if (!temp.file) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+            if (!temp.file) Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
             FileSink sink(temp.file);
             const bool steady = compressSteady(source, sink, checkCrc, entry, [&] {
                 if (!temp.file.seek(0) || !temp.file.truncate(0))
-                    Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+                    Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
             });
             if (!steady) return false;
-            if (!temp.file.flush()) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+            if (!temp.file.flush()) Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
         }
         output.fitRecord(format::kLocalHeaderSize + entry.StoredName.size(), true);
         entry.DiskNumberStart = static_cast<std::uint16_t>(output.partIndex());
         entry.RelativeOffset = static_cast<std::uint32_t>(output.offset());
         output.writeRecord(format::localHeaderBytes(entry));
         auto temp = files().open(tempName, platform::OpenMode::Read);
-        if (!temp.file) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+        if (!temp.file) Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
         for (;;) {
             const std::size_t got = temp.file.read(m_in.data(), m_in.size());
             if (got == 0) break;
@@ -674,7 +674,7 @@ class ZipWriteJob : public ZipJob {
             if (got == 0) break;
             advance(got);
         }
-        if (read > 0xFFFFFFFFull) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+        if (read > 0xFFFFFFFFull) Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
         entry.CRC32 = crc;
         entry.UncompressedSize = static_cast<std::uint32_t>(read);
         entry.CompressedSize = static_cast<std::uint32_t>(written);

@@ -98,8 +98,8 @@ TEST_F(ZipSpan, FullDisketteFailsAndLeavesNoPartialArchive)
     try {
         writeBackup();
         FAIL() << "3 MB fitted on a diskette";
-    } catch (const ZipError& error) {
-        EXPECT_EQ(error.kind(), ZipErrorKind::ENotEnoughRoom);
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::ENotEnoughRoom);
         EXPECT_EQ(std::string(error.what()), "Not enough room to write archive");
     }
     EXPECT_FALSE(fs::exists(m_disks[0] + "/backup.zip"));
@@ -111,7 +111,7 @@ TEST_F(ZipSpan, RefusingADiskCancels)
     try {
         writeBackup();
         FAIL() << "the write went on without a disk";
-    } catch (const ZipError& error) {
+    } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()), "User canceled Zip operation");
     }
 }
@@ -125,8 +125,8 @@ TEST_F(ZipSpan, RefusingADiskWhileReadingCancels)
     try {
         m_engine.TestArchive();
         FAIL() << "the test went on without a disk";
-    } catch (const ZipError& error) {
-        EXPECT_EQ(error.kind(), ZipErrorKind::EUserCanceled);
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::EUserCanceled);
         EXPECT_EQ(std::string(error.what()), "User canceled loading new disk.");
     }
 }
@@ -153,7 +153,7 @@ TEST_F(ZipSpan, EachDiskIsNamedWhenFull) {
         }
         onDisk(engine, disk, name);
     };
-    EXPECT_THROW(writeBackup(), ZipError);
+    EXPECT_THROW(writeBackup(), Error);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], std::vector<std::string>{"backup.zip"});
     EXPECT_EQ(seen[1], std::vector<std::string>{"backup.zip"});
