@@ -275,7 +275,7 @@ void BackupRun::BackupClick(int index) {
     core::Program& program = m_program;
     core::Ui& ui = program.ui;
     auto& file = program.Settings().File();
-    file.WriteBool(core::section::kAutomation[core::kRunBackup1 + index], "switch", false);
+    file.WriteBool(core::section::kAutomation[core::kRunBackup1 + index], core::key::kSwitch, false);
     program.SwitchConfiguration(index + 1);
     const core::Configuration& config = program.settings.config;
     const std::string& title = program.edition.title;
@@ -488,13 +488,13 @@ void BackupRun::WriteDates(int index) {
     core::Program& program = m_program;
     auto& file = program.Settings().File();
     const auto today = program.platform.system().now();
-    file.WriteInteger(core::section::kLastBackup, "Year", today.year);
-    file.WriteInteger(core::section::kLastBackup, "Month", today.month);
-    file.WriteInteger(core::section::kLastBackup, "Day", today.day);
+    file.WriteInteger(core::section::kLastBackup, core::key::kYear, today.year);
+    file.WriteInteger(core::section::kLastBackup, core::key::kMonth, today.month);
+    file.WriteInteger(core::section::kLastBackup, core::key::kDay, today.day);
     const std::string section = core::section::kBackupPreferences + std::to_string(index + 1);
-    file.WriteInteger(section, "LastYear", today.year);
-    file.WriteInteger(section, "LastMonth", today.month);
-    file.WriteInteger(section, "LastDay", today.day);
+    file.WriteInteger(section, core::key::kLastYear, today.year);
+    file.WriteInteger(section, core::key::kLastMonth, today.month);
+    file.WriteInteger(section, core::key::kLastDay, today.day);
     program.settings.config.lastYear = today.year;
     program.settings.config.lastMonth = today.month;
     program.settings.config.lastDay = today.day;

@@ -14,12 +14,6 @@ namespace brx::backup {
 namespace {
 
 constexpr const char* kShortPrefix = "Short";
-constexpr const char* kBackupManagerSection = "Backup Manager";
-constexpr const char* kRestorePreferencesSection = "RestorePreferences";
-constexpr const char* kBackupToRestoreKey = "Backup to Restore";
-constexpr const char* kMostRecentBackup = "Most Recent Backup";
-constexpr const char* kNoBackups = "No Backups";
-constexpr const char* kRestoreSourcePrefix = "Brellix Backup - ";
 
 }  // namespace
 
@@ -203,7 +197,8 @@ void BackupSets::ListUnlistedSets() {
     const std::string programDirectory = m_file.substr(0, m_file.rfind('\\') + 1);
     for (int config = 1; config <= 4; ++config) {
         const std::string target =
-            m_platform.profile().readString(m_file, "BackupPreferences" + std::to_string(config),
+            m_platform.profile().readString(m_file,
+                                            core::section::kBackupPreferences + std::to_string(config),
                                             "Target", config == 1 ? programDirectory : "");
         if (target.empty()) continue;
         const std::string root = CheckPath(target);
@@ -248,7 +243,7 @@ SetListing BackupSets::FillList() {
     for (int c = 0; c < 3; ++c) {
         const std::string key = "Column" + std::to_string(c + 1) + "Width";
         listing.columnWidths[c] = platform::parseProfileInt(
-            profile.readString(m_file, kBackupManagerSection, key, ""), listing.columnWidths[c]);
+            profile.readString(m_file, core::section::kBackupManager, key, ""), listing.columnWidths[c]);
     }
     listing.backupsExist = Read("1").has_value();
     listing.firstMenuCaption = listing.backupsExist ? kMostRecentBackup : kNoBackups;
@@ -282,15 +277,15 @@ SetListing BackupSets::FillList() {
     }
 
     int k = platform::parseProfileInt(
-        profile.readString(m_file, kRestorePreferencesSection, kBackupToRestoreKey, ""), 0);
+        profile.readString(m_file, core::section::kRestorePreferences, core::key::kBackupToRestore, ""), 0);
     if (k < 0) k = 0;
     if (k > static_cast<int>(listing.rows.size())) {
-        profile.write(m_file, kRestorePreferencesSection, kBackupToRestoreKey, "0");
+        profile.write(m_file, core::section::kRestorePreferences, core::key::kBackupToRestore, "0");
         k = 0;
     }
     listing.backupToRestore = k;
     listing.restoreSourceText =
-        kRestoreSourcePrefix + (k == 0 ? listing.firstMenuCaption : listing.rows[k - 1].Caption());
+        kBrellixBackupPrefix + (k == 0 ? listing.firstMenuCaption : listing.rows[k - 1].Caption());
     listing.packages = brx::files::Packages(profile, m_file).ListPackages();
     if (m_views.show) m_views.show(listing);
     return listing;

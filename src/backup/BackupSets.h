@@ -19,19 +19,26 @@
 #include <string>
 #include <vector>
 
+#include "core/Settings.h"
 #include "core/Ui.h"
 #include "platform/Platform.h"
+#include "zip/ZipEngine.h"
 
 namespace brx::backup {
 
-inline constexpr const char* kBackupDirectoriesSection = "Backup Directories";
+inline constexpr const char* kBackupDirectoriesSection = core::section::kBackupDirectories;
+// The first item of the list of sets to restore from.
+inline constexpr const char* kMostRecentBackup = "Most Recent Backup";
+inline constexpr const char* kNoBackups = "No Backups";
+// A set chosen for a restore is shown as this and its caption.
+inline constexpr const char* kBrellixBackupPrefix = "Brellix Backup - ";
 inline constexpr const char* kUnfinishedMarker = "unfinished.brx";
 // A set directory (or its marker) that cannot be made ends the run with this and the path.
 inline constexpr const char* kUnableToCreate = "Unable to create ";
 // Added to the name of an unfinished set wherever a set is offered for a restore.
 inline constexpr const char* kUnfinishedSuffix = " (unfinished)";
 // The engine writes every archive under its name plus this until the archive is complete.
-inline constexpr const char* kTemporaryArchiveSuffix = "~brx";
+inline constexpr const char* kTemporaryArchiveSuffix = zip::kTemporarySuffix;
 
 enum class BackupType { Full = 0, Incremental = 1, Differential = 2, Replace = 3 };
 enum class TargetKind { Fixed, Removable, CdRom };

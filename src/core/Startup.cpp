@@ -136,10 +136,10 @@ void HandleSchedule(Program& program, const std::vector<std::string>& words)
 void HandleBootupAction(Program& program)
 {
     SettingsFile& file = program.Settings().File();
-    const int action = file.ReadInteger(section::kBootup, "Action", 0);
+    const int action = file.ReadInteger(section::kBootup, key::kAction, 0);
     if (action != 1 && action != 2) return;
     program.platform.files().deleteFile(program.paths.programDirectory + "compact.reg");
-    file.WriteInteger(section::kBootup, "Action", 0);
+    file.WriteInteger(section::kBootup, key::kAction, 0);
     program.runFlags.items[kRunDorAdur] = false;
     program.runFlags.openOnDorAdur = true;
     if (action == 1) program.runFlags.items[kRunStartAndWait] = true;
@@ -150,12 +150,12 @@ void HandleBootup(Program& program)
     SettingsFile& file = program.Settings().File();
     RunFlags& flags = program.runFlags;
     for (int item = 0; item < kRunItems; ++item)
-        flags.items[item] = file.ReadBool(AutomationSection(item), "switch", false);
+        flags.items[item] = file.ReadBool(AutomationSection(item), key::kSwitch, false);
     if (flags.Any()) return;  // items left pending by an earlier start run without a due test
 
     RunDueTest(program);
     for (int item = 0; item < kRunItems; ++item)
-        file.WriteBool(AutomationSection(item), "switch", flags.items[item]);
+        file.WriteBool(AutomationSection(item), key::kSwitch, flags.items[item]);
 }
 
 // Reads `path` and writes it again without the first line that begins with `prefix`, through a
@@ -248,9 +248,9 @@ bool IsDue(SettingsFile& file, const char* section, const platform::LocalTime& t
 {
     const int days = PeriodDays(file.ReadInteger(section, "Freq", kFreqUseScheduler));
     if (days == 0) return false;
-    const int year = file.ReadInteger(section, "Year", today.year);
-    const int month = file.ReadInteger(section, "Month", today.month);
-    const int day = file.ReadInteger(section, "Day", today.day);
+    const int year = file.ReadInteger(section, key::kYear, today.year);
+    const int month = file.ReadInteger(section, key::kMonth, today.month);
+    const int day = file.ReadInteger(section, key::kDay, today.day);
     const std::chrono::year_month_day reference{std::chrono::year{year},
                                                 std::chrono::month{static_cast<unsigned>(month)},
                                                 std::chrono::day{static_cast<unsigned>(day)}};
@@ -334,9 +334,9 @@ void RunDueTest(Program& program)
         const char* section = AutomationSection(item);
         if (!IsDue(file, section, today)) continue;
         program.runFlags.items[item] = true;
-        file.WriteInteger(section, "Year", today.year);
-        file.WriteInteger(section, "Month", today.month);
-        file.WriteInteger(section, "Day", today.day);
+        file.WriteInteger(section, key::kYear, today.year);
+        file.WriteInteger(section, key::kMonth, today.month);
+        file.WriteInteger(section, key::kDay, today.day);
     }
 }
 
@@ -489,7 +489,7 @@ AfterStart Startup::MainWindowStart()
     RunGuarded(program, [&] { PrepareSettingsAndPaths(); });
     RunFlaggedItems();
     RunGuarded(program, [&] {
-        program.Settings().File().WriteBool(section::kAutomation[kRunStartAndWait], "switch", false);
+        program.Settings().File().WriteBool(section::kAutomation[kRunStartAndWait], key::kSwitch, false);
     });
     return program.runFlags.closeAfterBackup ? AfterStart::Close : AfterStart::StayOpen;
 }
@@ -498,7 +498,7 @@ void Startup::Close()
 {
     RunGuarded(m_program, [&] {
         m_program.WriteSettings();
-        m_program.Settings().File().WriteBool(section::kAutomation[kRunStartAndWait], "switch",
+        m_program.Settings().File().WriteBool(section::kAutomation[kRunStartAndWait], key::kSwitch,
                                               false);
     });
 }
