@@ -268,7 +268,8 @@ SetListing BackupSets::FillList() {
         listing.rows.push_back(row);
     }
     if (missing) {
-        profile.deleteSection(m_file, kBackupDirectoriesSection);
+        if (!profile.deleteSection(m_file, kBackupDirectoriesSection))
+            throw Error(ErrorKind::UnableToWrite, kMsgUnableToWrite + m_file);
         for (std::size_t i = 0; i < listing.rows.size(); ++i) {
             const std::string path = listing.rows[i].parent + listing.rows[i].name + "\\";
             Write(std::to_string(i + 1), path);
@@ -280,7 +281,8 @@ SetListing BackupSets::FillList() {
         profile.readString(m_file, core::section::kRestorePreferences, core::key::kBackupToRestore, ""), 0);
     if (k < 0) k = 0;
     if (k > static_cast<int>(listing.rows.size())) {
-        profile.write(m_file, core::section::kRestorePreferences, core::key::kBackupToRestore, "0");
+        if (!profile.write(m_file, core::section::kRestorePreferences, core::key::kBackupToRestore, "0"))
+            throw Error(ErrorKind::UnableToWrite, kMsgUnableToWrite + m_file);
         k = 0;
     }
     listing.backupToRestore = k;

@@ -613,8 +613,12 @@ void Packaging::CopyTree(const std::string& baseDirectory, const std::string& fo
 void Packaging::NoteInUse(const std::string& source, const std::string& copy) {
     auto& files = m_platform.files();
     const std::string wininit = m_paths.windowsBootDirectory + "wininit.ini";
-    m_platform.profile().write(wininit, "Rename", ShortFileName(files, source),
-                               ShortFileName(files, copy));
+    // Without its line in wininit.ini the file is never taken: it is listed as not backed up.
+    if (!m_platform.profile().write(wininit, "Rename", ShortFileName(files, source),
+                                    ShortFileName(files, copy))) {
+        m_run.error = true;
+        m_run.AddWarning(source);
+    }
 }
 
 bool Packaging::WaitForRoom(const std::string& destination, std::uint64_t size) {

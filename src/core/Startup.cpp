@@ -373,8 +373,8 @@ void WriteProgramLocation(Program& program)
         = CheckPath(platform.files().shortPathName(directory).value_or(directory));
     const std::string& file = program.edition.locationFile;
     // Drive C: may be missing or read-only; the copy in the program's directory is what counts.
-    platform.profile().write("C:\\" + file, section::kLocation, program.edition.locationKey,
-                             shortDirectory);
+    (void)platform.profile().write("C:\\" + file, section::kLocation, program.edition.locationKey,
+                                   shortDirectory);
     SettingsFile local(platform.profile(), program.paths.programDirectory + file);
     local.WriteString(section::kLocation, program.edition.locationKey, shortDirectory);
 }

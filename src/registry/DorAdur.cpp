@@ -38,7 +38,8 @@ std::string DorAdur::ArchivePath() const
 
 void DorAdur::WriteSetting(const char* section, const char* key, const std::string& value)
 {
-    m_program.platform.profile().write(m_program.paths.settingsFile, section, key, value);
+    // A mark that cannot be written ends the step with "Unable to write to", like every setting.
+    m_program.Settings().File().WriteString(section, key, value);
 }
 
 bool DorAdur::AskToRestart(const std::string& operation)
