@@ -34,7 +34,8 @@ inline constexpr const char* kNoBackups = "No Backups";
 inline constexpr const char* kBrellixBackupPrefix = "Brellix Backup - ";
 inline constexpr const char* kUnfinishedMarker = "unfinished.brx";
 // A set directory (or its marker) that cannot be made ends the run with this and the path.
-inline constexpr const char* kUnableToCreate = "Unable to create ";
+// The same text as the engine's for an archive it cannot create.
+inline constexpr const char* kUnableToCreate = zip::kMsgUnableToCreate;
 // Added to the name of an unfinished set wherever a set is offered for a restore.
 inline constexpr const char* kUnfinishedSuffix = " (unfinished)";
 // The engine writes every archive under its name plus this until the archive is complete.

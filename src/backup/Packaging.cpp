@@ -1,6 +1,7 @@
 #include "backup/Packaging.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "backup/Deleting.h"
 #include "backup/Paths.h"
@@ -29,6 +30,12 @@ constexpr const char* kNextDiskCaption = "Next Disk - Brellix ME";
 bool EqualNoCase(const std::string& a, const std::string& b) {
     return UpperCase(a) == UpperCase(b);
 }
+
+// Shell-folder values that Windows itself names otherwise than we do. A machine that has the
+// value under our name keeps it; the others are asked under Windows' name.
+constexpr std::pair<const char*, const char*> kWindowsValueNames[] = {
+    {"Application Data", "AppData"},
+};
 
 // A registry key opened for reading, closed on every way out.
 class OpenKey {
@@ -80,6 +87,18 @@ std::string PackedName(const std::string& fileName) {
     std::string extension = dot == std::string::npos ? "" : fileName.substr(dot + 1, 3);
     extension.resize(3, '-');
     return stem + "." + extension.substr(0, 2) + "z";
+}
+
+bool AskForAnotherDisk(core::Ui& ui, const std::string& title, const std::string& source) {
+    return ui.AskForDisk("Please Insert Another Disk - " + title,
+                         NamePart(source) + " not found.  " +
+                             "If it is on another disk, please insert it and press Retry.",
+                         core::MessageButtons::RetryCancel, core::MessageIcon::Error);
+}
+
+bool AskForArchiveDisk(core::Ui& ui, const std::string& title, const std::string& archive) {
+    return ui.AskForDisk(NamePart(archive) + " not Found - " + title, kNextDiskText,
+                         core::MessageButtons::RetryCancel);
 }
 
 Packaging::Packaging(platform::Platform& platform, core::Ui& ui, core::RunState& run,
@@ -380,10 +399,7 @@ void Packaging::AttrCopy(const std::string& source, const std::string& destinati
             return type == platform::DriveType::Removable || type == platform::DriveType::CdRom;
         }();
         if (!m_run.backupDirection && removableSource &&
-            m_ui.AskForDisk("Please Insert Another Disk - " + m_paths.title,
-                            NamePart(source) + " not found.  " +
-                                "If it is on another disk, please insert it and press Retry.",
-                            core::MessageButtons::RetryCancel, core::MessageIcon::Error))
+            AskForAnotherDisk(m_ui, m_paths.title, source))
             continue;
         m_run.error = true;
         m_run.AddWarning(source);
@@ -435,13 +451,30 @@ std::string Packaging::ShellFolder(platform::HKey root, const std::string& key,
     return open ? open.Text(value) : std::string();
 }
 
-std::vector<std::string> Packaging::ProfileSources(const std::string& folder,
-                                                   const std::string& valueName) {
+namespace {
+
+// The value `valueName` (after `prefix`) of an open Shell Folders key, also under the name
+// Windows gives it; empty when the key has it under neither.
+std::string ShellFolderValue(OpenKey& key, const std::string& prefix,
+                             const std::string& valueName) {
+    std::string text = key.Text(prefix + valueName);
+    if (!text.empty()) return text;
+    for (const auto& [ours, windows] : kWindowsValueNames)
+        if (EqualNoCase(valueName, ours)) return key.Text(prefix + windows);
+    return {};
+}
+
+}  // namespace
+
+Packaging::Sources Packaging::ProfileSources(const std::string& folder,
+                                             const std::string& valueName) {
     auto& files = m_platform.files();
+    Sources result;
     std::string personal;
     {
         OpenKey key(m_platform.registry(), platform::kHKeyCurrentUser, kShellFoldersKey);
-        personal = key ? key.Text(valueName) : m_paths.programDirectory + folder;
+        personal = key ? ShellFolderValue(key, "", valueName) : m_paths.programDirectory + folder;
+        if (key) result.named = personal;
     }
     std::string common;
     {
@@ -450,34 +483,35 @@ std::vector<std::string> Packaging::ProfileSources(const std::string& folder,
             if (EqualNoCase(valueName, "Programs"))
                 common = FolderPart(RemoveBackSl(key.Text("Common Startup")));
             else
-                common = key.Text("Common " + valueName);
+                common = ShellFolderValue(key, "Common ", valueName);
+            if (result.named.empty()) result.named = common;
         }
     }
     std::vector<std::string> candidates = {m_paths.windowsDirectory + folder,
                                            m_paths.userDirectory + folder, personal, common};
-    std::vector<std::string> sources;
     std::vector<std::string> seen;
     for (const auto& candidate : candidates) {
         if (candidate.empty() || !files.isDirectory(RemoveBackSl(candidate))) continue;
         const std::string key = UpperCase(ShortFileName(files, CheckPath(candidate)));
         if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
         seen.push_back(key);
-        sources.push_back(CheckPath(candidate));
+        result.folders.push_back(CheckPath(candidate));
     }
-    return sources;
+    return result;
 }
 
 void Packaging::ZipDir(const std::string& archive, int step, bool pack, const std::string& folder,
                        const std::string& valueName) {
     auto& files = m_platform.files();
     if (!pack) {
+        std::string found;
         for (;;) {
-            if (files.exists(archive)) break;
+            found = zip::ArchiveOnDisk(files, archive);
+            if (!found.empty()) break;
             auto type = archive.size() >= 3 ? files.driveType(archive.substr(0, 3))
                                             : platform::DriveType::Unknown;
             if (type == platform::DriveType::Removable &&
-                m_ui.AskForDisk(NamePart(archive) + " not Found - " + m_paths.title, kNextDiskText,
-                                core::MessageButtons::RetryCancel))
+                AskForArchiveDisk(m_ui, m_paths.title, archive))
                 continue;
             if (type == platform::DriveType::Removable) {
                 m_run.error = true;
@@ -487,7 +521,7 @@ void Packaging::ZipDir(const std::string& archive, int step, bool pack, const st
         }
         try {
             m_ui.SetProgressStatus("Unzipping " + NamePart(archive));
-            m_engine.SetZipName(archive);
+            m_engine.SetZipName(found);
             m_engine.SetDestDir("");
             m_engine.RecreateDirs = true;
             m_engine.DoAll = true;
@@ -503,7 +537,14 @@ void Packaging::ZipDir(const std::string& archive, int step, bool pack, const st
         return;
     }
 
-    const auto sources = ProfileSources(folder, valueName);
+    const Sources found = ProfileSources(folder, valueName);
+    const std::vector<std::string>& sources = found.folders;
+    if (sources.empty() && !found.named.empty()) {
+        // The machine says the user has this folder, yet it is not there: an empty archive
+        // would pass for a backup of it.
+        m_run.error = true;
+        m_run.AddWarning(found.named);
+    }
     int parts = static_cast<int>(sources.size());
     if (m_paths.ntEdition) {
         for (const auto& entry : files.find(m_paths.windowsDirectory + "Profiles\\*"))
@@ -723,15 +764,16 @@ void Packaging::GetNextDisk(int nextDisk, std::string& fileName) {
         return;
     }
 
+    // Blocks carry their number in their extension; the part of a spanned archive has the
+    // archive's own name on every disk, whatever that name is ("registry.daz", "win.inz").
     std::string name = fileName;
-    const std::string upper = UpperCase(name);
-    const bool zipNamed = upper.size() >= 4 && upper.substr(upper.size() - 4) == ".ZIP";
-    const bool packedNamed = upper.size() >= 2 && upper[upper.size() - 2] == 'Z';
-    if (!zipNamed && !packedNamed && name.size() >= 3) {
-        std::string number = std::to_string(nextDisk);
-        if (number.size() < 3) number.insert(0, 3 - number.size(), '0');
-        name = name.substr(0, name.size() - 3) + number;
-    }
+    const std::string extension = zip::NameOf(name).find('.') == std::string::npos
+                                      ? std::string()
+                                      : name.substr(name.rfind('.') + 1);
+    const bool blockNamed =
+        extension.size() >= 3 && std::all_of(extension.begin(), extension.end(),
+                                             [](unsigned char c) { return std::isdigit(c) != 0; });
+    if (blockNamed) name = zip::BlockName(name, nextDisk);
     std::string ordinal = nextDisk == 1   ? "1st"
                           : nextDisk == 2 ? "2nd"
                           : nextDisk == 3 ? "3rd"

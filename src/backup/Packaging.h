@@ -38,6 +38,12 @@ int PackLevelFor(int compress);
 // The name a single file gets in a packed set: win.ini gives win.inz, ntldr gives ntldr.--z.
 std::string PackedName(const std::string& fileName);
 
+// While restoring from removable media: asks for the disk that holds `source`, a single file
+// that the disk in the drive does not have (Retry/Cancel); true when one was put in.
+bool AskForAnotherDisk(core::Ui& ui, const std::string& title, const std::string& source);
+// The same for a profile archive.
+bool AskForArchiveDisk(core::Ui& ui, const std::string& title, const std::string& archive);
+
 // Where the program finds things, and the texts that differ by edition.
 struct PackagingPaths {
     std::string windowsDirectory;  // with trailing backslash
@@ -142,8 +148,13 @@ class Packaging {
     std::string CopyPathFor(const std::string& baseDirectory, const std::string& source) const;
     static std::string ProfileSuffix(const std::string& path);
     std::string TargetRoot() const;
-    std::vector<std::string> ProfileSources(const std::string& folder,
-                                            const std::string& valueName);
+    // The existing folders a profile archive takes, and the folder the machine's registry
+    // names for it (empty when it names none).
+    struct Sources {
+        std::vector<std::string> folders;
+        std::string named;
+    };
+    Sources ProfileSources(const std::string& folder, const std::string& valueName);
     std::string ShellFolder(platform::HKey root, const std::string& key, const std::string& value);
 
     platform::Platform& m_platform;

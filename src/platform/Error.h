@@ -36,6 +36,7 @@ enum class ErrorKind {
     EBiggerThanUncompressed,  // "File is larger than uncompressed size!"
     ECantWriteUCF,            // "Cant write uncompressed file"
     EListIndex,               // "Index %d is out of range"
+    ECantCreate,              // "Unable to create NAME" (missing folder, read-only drive, bad name)
 };
 
 class Error : public std::runtime_error {

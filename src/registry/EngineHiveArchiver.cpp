@@ -2,6 +2,7 @@
 
 #include "registry/NTRegistry.h"
 #include "registry/WinPath.h"
+#include "zip/Paths.h"
 
 namespace brx::registry {
 
@@ -15,13 +16,14 @@ void EngineHiveArchiver::Report(const std::string& path)
 
 void EngineHiveArchiver::ExtractAll(const std::string& archive, const std::string& directory, int)
 {
-    if (!m_platform.files().exists(archive)) {
+    const std::string found = zip::ArchiveOnDisk(m_platform.files(), archive);
+    if (found.empty()) {
         Report(archive);
         return;
     }
     m_run.SetStatus("Unzipping " + FileNamePart(archive));
     try {
-        m_engine.SetZipName(archive);
+        m_engine.SetZipName(found);
         m_engine.DoAll = true;
         m_engine.RecreateDirs = false;
         m_engine.OverwriteMode = zip::TOverwriteMode::Always;

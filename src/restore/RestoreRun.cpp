@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <iterator>
+#include <string_view>
+#include <vector>
 
 #include "backup/Packaging.h"
 #include "registry/ProgramHive.h"
@@ -9,6 +13,7 @@
 #include "registry/WinPath.h"
 #include "restore/RepairRestore.h"
 #include "restore/Transfer.h"
+#include "zip/Paths.h"
 #include "zip/ZipEngine.h"
 
 namespace brx::restore {
@@ -56,6 +61,13 @@ bool RestoresRegistryOnly(RestoreSourceKind kind)
 TransferMode ModeOf(const std::string& filePath, RestoreSourceKind kind)
 {
     if (RestoresRegistryOnly(kind)) return TransferMode::Plain;
+    // A block ("appdata.001") is part of an archive: the set is one of archives.
+    const std::string name = FileNamePart(filePath);
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos && name.size() - dot > 3 &&
+        std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dot) + 1, name.end(),
+                    [](unsigned char c) { return std::isdigit(c) != 0; }))
+        return TransferMode::Archive;
     const char last = filePath.empty() ? '\0' : filePath.back();
     if (last == 'p' || last == 'z') return TransferMode::Archive;
     if (last == 't') return TransferMode::Plain;
@@ -74,11 +86,54 @@ std::string ArchivedName(const std::string& path)
     return DirectoryPart(path) + base + "." + extension.substr(0, 2) + "z";
 }
 
+std::string RestoreRun::SourceFile(const std::string& wanted, TransferMode mode) {
+    Files& files = m_program.platform.files();
+    for (;;) {
+        if (mode == TransferMode::Plain) {
+            if (files.exists(wanted)) return wanted;
+        } else if (std::string found = zip::ArchiveOnDisk(files, wanted); !found.empty()) {
+            return found;
+        }
+        // A set on a fixed disk lacks what it does not have; one spread over diskettes may
+        // have it on a disk that is not in the drive.
+        if (m_kind != RestoreSourceKind::Diskette || SetLacks(FileNamePart(wanted))) return {};
+        if (!backup::AskForAnotherDisk(m_program.ui, m_program.edition.title, wanted)) {
+            m_program.run.error = true;
+            m_program.run.AddWarning(wanted);
+            return {};
+        }
+    }
+}
+
+// A backup writes the files of a set always in this order, and fills diskettes one after the
+// other. So when the disk in the drive holds files written both before and after a file, that
+// file would be on this disk too: the set does not have it, and no other disk needs asking for.
+bool RestoreRun::SetLacks(const std::string& name) {
+    std::vector<std::string> order = {"registry.daz", ArchivedName("win.ini"),
+                                      ArchivedName("system.ini")};
+    for (const WinConfigFile& file : kWinConfigFiles) order.push_back(ArchivedName(file.name));
+    for (const char* archive : kProfileArchives) {
+        order.push_back(archive);
+        if (std::string_view(archive) == "desktop.zip") order.push_back("desktop1.zip");
+    }
+    const auto at = std::find_if(order.begin(), order.end(), [&](const std::string& entry) {
+        return registry::EqualNoCase(entry, name);
+    });
+    if (at == order.end()) return false;
+    Files& files = m_program.platform.files();
+    auto anyHere = [&](auto from, auto to) {
+        return std::any_of(
+            from, to, [&](const std::string& entry) { return files.exists(m_source + entry); });
+    };
+    return anyHere(order.begin(), at) && anyHere(std::next(at), order.end());
+}
+
 void RestoreRun::RestoreFile(const std::string& source, const std::string& dest, TransferMode mode)
 {
     m_program.ui.SetArchiveGauge(0);
-    const std::string found = mode == TransferMode::Plain ? source : ArchivedName(source);
-    if (!m_program.platform.files().exists(found)) return;
+    const std::string found =
+        SourceFile(mode == TransferMode::Plain ? source : ArchivedName(source), mode);
+    if (found.empty()) return;
     Transfer transfer(m_program);
     switch (mode) {
     case TransferMode::Plain: transfer.CopyFile(found, dest, 0); break;
@@ -170,9 +225,16 @@ void RestoreRun::RestoreRegistry()
         RestoreRepair(m_program, m_source, m_kind);
         return;
     }
+    const std::string archive = m_source + "registry.daz";
+    // The disk in the drive is the one the set was found on; the registry archive is written
+    // first and may be on an earlier one. Without it the hive restore lists every hive.
+    Files& files = m_program.platform.files();
+    while (m_kind == RestoreSourceKind::Diskette && zip::ArchiveOnDisk(files, archive).empty() &&
+           backup::AskForArchiveDisk(m_program.ui, m_program.edition.title, archive)) {
+    }
     Transfer transfer(m_program);
     registry::ProgramHiveSite site(m_program, &transfer);
-    registry::SaveNTRegistry(site.Site(), m_source + "registry.daz", m_step, false, true);
+    registry::SaveNTRegistry(site.Site(), archive, m_step, false, true);
 }
 
 void RestoreRun::AdvanceGauge()
@@ -205,7 +267,8 @@ void RestoreRun::RestoreFiles()
         }
         if (position > 10 && m_extents.userFiles && m_mode != TransferMode::Plain) {
             RestoreProfileArchive(m_source + kProfileArchives[static_cast<std::size_t>(position - 11)]);
-            if (position == kDesktopPosition && m_program.platform.files().exists(m_source + "desktop1.zip"))
+            if (position == kDesktopPosition &&
+                !zip::ArchiveOnDisk(m_program.platform.files(), m_source + "desktop1.zip").empty())
                 RestoreProfileArchive(m_source + "desktop1.zip");
         }
         if (m_extents.userFiles && position > profileGaugeFrom) AdvanceGauge();
@@ -216,11 +279,9 @@ void RestoreRun::RestoreFiles()
 void RestoreRun::RestoreProfileArchive(const std::string& archive)
 {
     Files& files = m_program.platform.files();
-    while (!files.exists(archive)) {
+    while (zip::ArchiveOnDisk(files, archive).empty()) {
         if (m_kind != RestoreSourceKind::Diskette) return;
-        const bool retry = m_program.ui.AskForDisk(FileNamePart(archive) + " not Found - " + m_program.edition.title,
-                                                   "Please insert the next disk.", core::MessageButtons::RetryCancel);
-        if (!retry) {
+        if (!backup::AskForArchiveDisk(m_program.ui, m_program.edition.title, archive)) {
             m_program.run.error = true;
             m_program.run.AddWarning(archive);
             return;

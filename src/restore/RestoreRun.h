@@ -43,6 +43,10 @@ private:
     void RestoreRegistry();
     void RestoreFiles();
     void RestoreProfileArchive(const std::string& archive);
+    // The file to restore `wanted` (a path in the source directory) from, asking for the disk
+    // that holds it when need be; empty when there is none, listed when it was asked for.
+    std::string SourceFile(const std::string& wanted, TransferMode mode);
+    bool SetLacks(const std::string& name);
     void AdvanceGauge();
     void Finish();
     bool WantsRestart();

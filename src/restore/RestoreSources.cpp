@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "registry/WinPath.h"
+#include "zip/Paths.h"
 
 namespace brx::restore {
 
@@ -273,6 +274,9 @@ void RestorePage::GetCompressType(const std::string& directory)
                              : winCrash.checked                  ? std::string("win.in?")
                                                                  : std::string("*.*");
     std::optional<std::string> found = FindFirst(directory, mask);
+    // A win.inz that ended up in blocks exists only as win.001, win.002, ...: the set has it.
+    if (!found && mask == "win.in?" && !zip::ArchiveOnDisk(files, directory + "win.inz").empty())
+        found = "win.inz";
     if (kind != RestoreSourceKind::Diskette) {
         if (!found) {
             Inform(winCrash.checked ? "No Registry found in Backup Set.\r\rPlease choose another Backup Set or uncheck Windows Crash."

@@ -4,6 +4,7 @@
 
 #include "platform/Error.h"
 #include "registry/WinPath.h"
+#include "zip/Paths.h"
 #include "zip/ZipEngine.h"
 
 namespace brx::restore {
@@ -49,8 +50,8 @@ void Transfer::ReportLosses(const std::string& archive)
 
 void Transfer::ExtractAll(const std::string& archive, const std::string& directory, int step)
 {
-    Files& files = m_program.platform.files();
-    if (!files.exists(archive)) {
+    const std::string found = zip::ArchiveOnDisk(m_program.platform.files(), archive);
+    if (found.empty()) {
         m_program.run.error = true;
         m_program.run.AddWarning(archive);
         return;
@@ -58,7 +59,7 @@ void Transfer::ExtractAll(const std::string& archive, const std::string& directo
     m_program.ui.SetProgressStatus("Unzipping " + FileNamePart(archive));
     zip::ZipEngine& engine = Engine();
     try {
-        engine.SetZipName(archive);
+        engine.SetZipName(found);
         engine.Password = m_program.settings.password;
         engine.TempPath = m_program.paths.tempDirectory;
         engine.DoAll = true;
@@ -122,10 +123,16 @@ void Transfer::CopyAttributes(const std::string& from, const std::string& to)
 
 void Transfer::ExtractToStoredPaths(const std::string& archive)
 {
+    const std::string found = zip::ArchiveOnDisk(m_program.platform.files(), archive);
+    if (found.empty()) {
+        m_program.run.error = true;
+        m_program.run.AddWarning(archive);
+        return;
+    }
     m_program.ui.SetProgressStatus("Unzipping " + FileNamePart(archive));
     zip::ZipEngine& engine = Engine();
     try {
-        engine.SetZipName(archive);
+        engine.SetZipName(found);
         engine.Password = m_program.settings.password;
         engine.TempPath = m_program.paths.tempDirectory;
         engine.SetDestDir("");

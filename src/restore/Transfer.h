@@ -25,7 +25,8 @@ public:
 
     // A found source whose content is not to be written still hands its attributes on.
     void CopyAttributes(const std::string& from, const std::string& to);
-    // A profile archive back to the full paths stored in it, folders recreated.
+    // A profile archive back to the full paths stored in it, folders recreated. Archives are
+    // named as written; one kept in blocks is read through its blocks.
     void ExtractToStoredPaths(const std::string& archive);
 
 private:

@@ -16,11 +16,24 @@ ArchiveOutput::~ArchiveOutput() = default;
 
 void ArchiveOutput::open(const Part& part) {
     auto opened = m_files.open(part.name, platform::OpenMode::Write);
-    if (!opened.file) Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+    if (!opened.file) failToCreate(part.name, opened.error);
     m_file = std::move(opened.file);
     m_part = part;
     m_used = 0;
     m_flushed = 0;
+}
+
+// Only a full disk is a matter of room. A part that cannot be made at all (its folder is
+// missing, the drive is read-only or a CD, the name is refused) says so, or the user would
+// go looking for free space that would not help.
+void ArchiveOutput::failToCreate(const std::string& name, platform::ErrorCode error) {
+    if (error == platform::kErrorDiskFull || error == platform::kErrorHandleDiskFull)
+        Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+    std::string shown = name;
+    const std::string suffix = kTemporarySuffix;
+    if (shown.size() > suffix.size() && shown.ends_with(suffix))
+        shown.resize(shown.size() - suffix.size());
+    Fail(ErrorKind::ECantCreate, kMsgUnableToCreate + shown);
 }
 
 void ArchiveOutput::fitRecord(std::size_t size, bool localHeader) {

@@ -49,6 +49,7 @@ class ArchiveOutput {
     bool isOpen() const { return static_cast<bool>(m_file); }
 
   private:
+    [[noreturn]] void failToCreate(const std::string& name, platform::ErrorCode error);
     void append(const void* data, std::size_t size);
     void flush();
     void nextPart();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/Files.h"
 #include "zip/Mask.h"
 #include "zip/ZipEngine.h"
 
@@ -25,6 +26,30 @@ std::string BlockName(std::string_view zipName, int number)
     char digits[16];
     std::snprintf(digits, sizeof digits, "%03d", number);
     return ChangeExtension(zipName, digits);
+}
+
+std::string ArchiveOnDisk(platform::Files& files, std::string_view zipName) {
+    if (files.exists(std::string(zipName))) return std::string(zipName);
+    // Blocks are searched by their extension rather than counted up from .001, so that an
+    // archive whose first block went missing is still found and then reported as damaged.
+    const std::string anyExtension = ChangeExtension(zipName, "*");
+    int last = 0;
+    for (const auto& entry : files.find(anyExtension)) {
+        if (entry.isDirectory()) continue;
+        const std::size_t dot = entry.name.rfind('.');
+        if (dot == std::string::npos) continue;
+        const std::string_view extension = std::string_view(entry.name).substr(dot + 1);
+        if (extension.size() < 3 || extension.size() > 9 ||
+            !std::all_of(extension.begin(), extension.end(),
+                         [](unsigned char c) { return std::isdigit(c) != 0; }))
+            continue;
+        // "desktop.*" also matches "desktop.zip.001" and the like only through its short name;
+        // the long name must be this archive's own block.
+        if (!EqualNoCase(entry.name, NameOf(BlockName(zipName, std::stoi(std::string(extension))))))
+            continue;
+        last = std::max(last, std::stoi(std::string(extension)));
+    }
+    return last == 0 ? std::string() : BlockName(zipName, last);
 }
 
 std::string TemporaryName(std::string_view path)

@@ -5,12 +5,20 @@
 #include <string>
 #include <string_view>
 
+namespace brx::platform {
+class Files;
+}
+
 namespace brx::zip {
 
 // "D:\set\desktop.zip" with "001" gives "D:\set\desktop.001"; a name without extension gets one.
 std::string ChangeExtension(std::string_view path, std::string_view extension);
 // The 1-based block file name: .001, .002 ... .999, .1000.
 std::string BlockName(std::string_view zipName, int number);
+// The file to open to read the archive `zipName`: the name itself when that file exists, else
+// its last block ("desktop.003" for desktop.001 to desktop.003), where the directory is; empty
+// when neither exists. The earlier blocks are asked for by number while reading.
+std::string ArchiveOnDisk(platform::Files& files, std::string_view zipName);
 // The name a file is written under until it is complete: the final name with "~brx" appended.
 std::string TemporaryName(std::string_view path);
 // "C:\a\b.txt" gives "C:\a\" and "b.txt".

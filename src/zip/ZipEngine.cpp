@@ -53,6 +53,11 @@ std::string RecoveredEntriesText(int count)
     return "End of archive not found: " + std::to_string(count) + (count == 1 ? " entry" : " entries") + " recovered";
 }
 
+std::string SameFileText(const std::string& earlier)
+{
+    return "not extracted: it would overwrite " + earlier + ", extracted from the same archive";
+}
+
 void ZipEngine::CloseArchive()
 {
     ForgetDirectory();

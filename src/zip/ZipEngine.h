@@ -51,6 +51,7 @@ namespace brx::zip {
 
 // The program's message texts, defined once.
 inline constexpr const char* kMsgNotEnoughRoom = "Not enough room to write archive";
+inline constexpr const char* kMsgUnableToCreate = "Unable to create ";
 inline constexpr const char* kMsgUserCanceledZip = "User canceled Zip operation";
 inline constexpr const char* kMsgUserAborted = "User Aborted Operation";
 inline constexpr const char* kMsgUserCanceledDisk = "User canceled loading new disk.";
@@ -66,14 +67,17 @@ inline constexpr const char* kCaptionError = "Error";
 inline constexpr const char* kCaptionFileExists = "File Exists Alert";
 inline constexpr const char* kMsgLeavesTarget = "not extracted: its path leads outside the target folder";
 
-// Whether `error` is one the engine raised (its kinds run from ENotEnoughRoom to EListIndex).
+// Whether `error` is one the engine raised (its kinds run from ENotEnoughRoom to ECantCreate).
 inline bool IsEngineError(const Error& error)
 {
-    return error.kind() >= ErrorKind::ENotEnoughRoom && error.kind() <= ErrorKind::EListIndex;
+    return error.kind() >= ErrorKind::ENotEnoughRoom && error.kind() <= ErrorKind::ECantCreate;
 }
 
 // What is said of an archive whose end was lost: "End of archive not found: 3 entries recovered".
 std::string RecoveredEntriesText(int count);
+// Why an entry was left in the archive when it would land on the file an earlier entry of the
+// same extraction was written to: "not extracted: it would overwrite src\xt_mark.h, ...".
+std::string SameFileText(const std::string& earlier);
 
 // Appended to the name of every file the engine writes, until the file is complete.
 inline constexpr const char* kTemporarySuffix = "~brx";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -78,8 +79,10 @@ private:
             m_multi = false;
             openAsPart(0);
             const std::uint64_t size = m_file.size();
-            if (size == 0)
-                return;
+            // An empty file is an archive without entries, except on a removable disk: there it
+            // is the first part of an archive whose first header did not fit on that disk, and
+            // the entries are on the next disks.
+            if (size == 0 && !onRemovableDisk()) return;
             const std::size_t tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, format::kEndRecordSearchSize));
             std::string tail(tailSize, '\0');
             seek(size - tailSize);
@@ -112,6 +115,11 @@ private:
                 rebuildFromLocalHeaders(size);
             return;
         }
+    }
+
+    bool onRemovableDisk() {
+        const std::string root = DriveRootOf(m_engine.m_zipName);
+        return !root.empty() && files().driveType(root) == platform::DriveType::Removable;
     }
 
     void decideSpanned()
@@ -397,8 +405,17 @@ private:
         }
         const std::string target = folder + place->file;
         const auto existing = files().stat(target);
-        if (existing && !mayReplace(entry, *existing))
-            return false;
+        if (existing) {
+            // Two stored names may be one file on this drive (xt_mark.h and xt_MARK.h where
+            // case does not count): the second would silently replace the first, so it stays
+            // in the archive and is named instead.
+            if (const auto earlier = extractedBefore(target)) {
+                note(entry, SameFileText(*earlier));
+                return false;
+            }
+            if (!mayReplace(entry, *existing))
+                return false;
+        }
         createFolders(folder);
         const std::string temp = system().tempFileName(folder, "brx");
         if (temp.empty()) {
@@ -415,7 +432,22 @@ private:
         if (!checkEntry(entry, &output, target))
             return false;
         output.close();
-        return commit(entry, temp, target, existing.has_value());
+        if (!commit(entry, temp, target, existing.has_value()))
+            return false;
+        m_extracted.emplace(files().longPathName(target).value_or(target),
+                            entry.PathName + entry.FileName);
+        return true;
+    }
+
+    // The stored name of the entry this extraction already wrote to the file at `target`, as
+    // the drive resolves it.
+    std::optional<std::string> extractedBefore(const std::string& target)
+    {
+        const auto file = files().longPathName(target);
+        const auto found = m_extracted.find(file.value_or(target));
+        if (found == m_extracted.end())
+            return std::nullopt;
+        return found->second;
     }
 
     bool mayReplace(const TZipHeaderInfo& entry, const platform::FileInfo& existing)
@@ -607,6 +639,8 @@ private:
     std::vector<unsigned char> m_buffer;
     std::vector<unsigned char> m_output;
     std::optional<Inflater> m_inflater;
+    // Every file written so far, by its name on disk, with the entry it came from.
+    std::map<std::string, std::string> m_extracted;
 };
 
 int ZipEngine::ExtractEntries()

@@ -355,9 +355,11 @@ TEST(BrellixKilled, ABackupKilledAtAnyMomentLeavesTheMostRecentBackupRestorable)
         [&](const std::string& set) { return size(set + "/registry.daz") > 0; },
         [&](const std::string& set) { return std::filesystem::exists(set + "/win.inz"); },
     };
+    // The archive grows under its temporary name until it is complete.
     for (int percent : {1, 20, 40, 60, 80, 95})
         points.push_back([&, percent](const std::string& set) {
-            return size(set + "/Data.zip") * 100 >= dataSize * percent;
+            const std::string growing = set + "/Data.zip" + backup::kTemporaryArchiveSuffix;
+            return size(growing) * 100 >= dataSize * percent;
         });
     for (const auto& due : points) start("1", due);
 

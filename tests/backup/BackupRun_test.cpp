@@ -6,6 +6,7 @@
 
 #include "BackupBench.h"
 #include "platform/Error.h"
+#include "support/RegistryValues.h"
 #include "support/ThrownKind.h"
 
 namespace brx::backup::test {
@@ -518,6 +519,47 @@ TEST_F(NtBackupTest, RegistryAndProfileFoldersOfAnNtMachine) {
     ExpectArchivesPass(set);
     EXPECT_TRUE(Contains(ui.Messages(), "Brellix NT: Backup Finished\n\n" +
                                             std::to_string(program->run.fileCount) + " files backed up."));
+}
+
+// The user's Application Data is named "AppData" among the shell folders, and on NT it lies
+// in the profile, not below the Windows directory.
+class NtApplicationDataTest : public NtBackupTest {
+  protected:
+    // The folder the shell folders name, made empty; `content` put in it unless null.
+    std::string PrepareFolder(const char* content) {
+        Tick({12});
+        Start();
+        const std::string folder = brx::test::RegistryText(
+            program->platform.registry(), platform::kHKeyCurrentUser,
+            "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "AppData");
+        EXPECT_NE(folder, "<missing>");
+        fs::remove_all(Host(folder));
+        if (content) {
+            fs::create_directories(Host(folder));
+            std::ofstream(Host(folder + "\\settings.dat"), std::ios::binary) << content;
+        }
+        return folder;
+    }
+};
+
+TEST_F(NtApplicationDataTest, TheFolderTheShellFoldersNameIsArchived) {
+    PrepareFolder("remembered");
+    Run();
+    EXPECT_FALSE(program->run.error) << ::testing::PrintToString(program->run.warnings);
+    const std::string set = Entries().at(0);
+    ASSERT_EQ(SetContents(set), Names{"appdata.zip"});
+    const Names names = ArchiveNames(Host(set + "appdata.zip"));
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const std::string& name) {
+        return name.find("Application Data/settings.dat") != std::string::npos;
+    })) << ::testing::PrintToString(names);
+}
+
+// Packing nothing would pass for a backup of it.
+TEST_F(NtApplicationDataTest, AFolderTheShellFoldersNameButThatIsGoneIsReported) {
+    const std::string folder = PrepareFolder(nullptr);
+    Run();
+    EXPECT_TRUE(program->run.error);
+    EXPECT_TRUE(Contains(LastWarningList(), folder)) << ::testing::PrintToString(LastWarningList());
 }
 
 }  // namespace

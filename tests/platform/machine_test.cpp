@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/CodePage.h"
 #include "support/TestMachine.h"
@@ -201,10 +202,15 @@ TEST(Machine, HostRootSeesTheHostAsDriveZ) {
     std::string windowsPath = "Z:";
     for (char c : temp.path()) windowsPath += c == '/' ? '\\' : c;
     EXPECT_EQ(host->files().logicalDrives(), "Z");
-    auto opened = host->files().open(windowsPath + "\\DATA FILE.TXT", OpenMode::Read);
+    auto opened = host->files().open(windowsPath + "\\Data File.txt", OpenMode::Read);
     ASSERT_TRUE(opened.file);
     char buffer[8] = {};
     EXPECT_EQ(opened.file.read(buffer, sizeof buffer), 4u);
+    // The host keeps names that differ only in case apart, so a new one is a file of its own.
+    EXPECT_FALSE(host->files().exists(windowsPath + "\\DATA FILE.TXT"));
+    ASSERT_TRUE(host->files().open(windowsPath + "\\DATA FILE.TXT", OpenMode::Write).file);
+    std::ifstream kept(temp.path() + "/Data File.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "host");
     EXPECT_EQ(host->files().hostPath(windowsPath + "\\new.zip"), temp.path() + "/new.zip");
     EXPECT_EQ(host->system().tempPath().substr(0, 3), "Z:\\");
 }

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "backup/BackupRun.h"
 #include "core/Startup.h"
+#include "core/ZipSetup.h"
 #include "platform/hosted/PendingReplacements.h"
 #include "restore/RestoreRun.h"
 #include "restore/RestoreSources.h"
+#include "support/DisketteUser.h"
 #include "support/ProgramOnMachine.h"
 #include "support/RegistryValues.h"
 #include "zip/ZipEngine.h"
@@ -245,6 +248,20 @@ TEST(RestoreRun, ACutOffRegistryArchiveNamesEveryHiveItDidNotRestore)
               "Brellix 2000: An error has occurred.  Restore may not have been successful.");
 }
 
+// Without Windows Crash the set is found through any file in it, which in a set kept in blocks
+// may be a block: its files are archives all the same.
+TEST(RestoreRun, ASetFoundThroughABlockRestoresItsArchivedFiles)
+{
+    ProgramOnMachine m;
+    core::Program& program = m.Start();
+    const std::string bootIni = m.machine.readFile("C:\\boot.ini");
+    const std::string set = BackUp(m, program, {7});
+    m.machine.writeFile("C:\\boot.ini", "damaged");
+    RestoreRun(program).RunRestore(set + "appdata.001", RestoreSourceKind::BackupSet, {false, true, false});
+    EXPECT_FALSE(program.run.error) << Joined(program.run.warnings);
+    EXPECT_EQ(m.machine.readFile("C:\\boot.ini"), bootIni);
+}
+
 TEST(RestoreRun, WithoutTheShutdownPrivilegeTheUserIsToldToRestart)
 {
     ProgramOnMachine m;
@@ -298,6 +315,79 @@ TEST(RestoreRun, ADisketteWithoutOneProfileArchiveAsksForTheNextDisk)
     EXPECT_EQ(program.run.fileCount, restored);
     EXPECT_EQ(m.machine.readFile(profile + "Restored\\start.zip.txt"), "start.zip");
     EXPECT_EQ(m.restarts(), 0);
+}
+
+// A set spread over two diskettes, written in the backup's order: the first disk holds
+// win.inz to autoexec.ntz, the second config.ntz to bootsect.doz; the machine has no cmd.exe,
+// command.com, ntldr, ntdetect.com, bootfont.bin or ntbootdd.sys to back up. The second disk
+// is in the drive.
+TEST(RestoreRun, AWinConfigFileOnAnotherDisketteIsAskedForAndOneNobodyGivesIsListed) {
+    for (const bool userHasTheFirstDisk : {true, false}) {
+        SCOPED_TRACE(userHasTheFirstDisk ? "the user has the first disk"
+                                         : "the first disk is lost");
+        test::TestMachine machine(test::testMachineOptions());
+        const std::string first = machine.insertDiskette("disk1");
+        const std::string second = machine.insertDiskette("disk2");
+        test::DisketteUser user(machine.dir() + "/../media", first);
+        if (userHasTheFirstDisk)
+            user.disks.push_back(second);
+        else
+            user.disks = {second};
+        user.machine = &machine.hosted();
+        machine.hosted().setTerminate([](int) {});
+        core::Program program(machine.platform(), editions::Edition::Win2000(), user);
+        program.SetProgramPath(machine.platform().system().programPath());
+        core::ComputeFirstPaths(program);
+        core::ComputeRemainingPaths(program);
+        program.ReadSettings();
+        core::InstallZipEngine(program);
+
+        const std::string system32 = program.paths.windowsDirectory + "system32\\";
+        const std::vector<std::pair<std::string, std::string>> disks = {
+            {first, system32 + "autoexec.nt"},
+            {second, system32 + "config.nt"},
+            {second, program.paths.bootRoot + "boot.ini"},
+            {second, program.paths.bootRoot + "bootsect.dos"}};
+        zip::ZipEngine& engine = *program.Zip();
+        std::map<std::string, std::string> backedUp;
+        for (const auto& [disk, file] : disks) {
+            machine.hosted().setDriveMedia('A', disk);
+            backedUp[file] = machine.readFile(file);
+            engine.SetZipName("A:\\" + ArchivedName(file.substr(file.rfind('\\') + 1)));
+            engine.MultiZipInfo.MultiMode = zip::mmNone;
+            engine.FilesList = {file};
+            engine.WriteArchive();
+            engine.CloseArchive();
+            machine.writeFile(file, "damaged");
+        }
+        machine.hosted().setDriveMedia('A', second);
+
+        RestoreRun(program).RunRestore("A:\\boot.inz", RestoreSourceKind::Diskette,
+                                       {false, true, false});
+
+        std::vector<std::string> asked;
+        for (const auto& event : user.Events())
+            if (event.kind == core::UiEvent::Kind::Message &&
+                event.buttons == core::MessageButtons::RetryCancel)
+                asked.push_back(event.text);
+        // Back to the second disk for config.ntz; nobody asks for what lies between two files of
+        // the disk in the drive.
+        std::vector<std::string> expected;
+        for (const char* name : {"autoexec.ntz", "config.ntz"})
+            expected.push_back(
+                std::string(name) +
+                " not found.  If it is on another disk, please insert it and press Retry.");
+        if (!userHasTheFirstDisk) expected.pop_back();
+        EXPECT_EQ(asked, expected);
+        for (const auto& [disk, file] : disks) {
+            const bool lost = !userHasTheFirstDisk && disk == first;
+            EXPECT_EQ(machine.readFile(file), lost ? "damaged" : backedUp[file]) << file;
+        }
+        const bool listed = std::find(program.run.warnings.begin(), program.run.warnings.end(),
+                                      "A:\\autoexec.ntz") != program.run.warnings.end();
+        EXPECT_EQ(listed, !userHasTheFirstDisk) << Joined(program.run.warnings);
+        EXPECT_EQ(program.run.error, !userHasTheFirstDisk);
+    }
 }
 
 TEST(RestoreRun, RefusesToStartWithNothingSelected)

@@ -139,6 +139,8 @@ TEST_F(Sources, ASetIsExaminedForWhatItHolds)
     };
     const Case cases[] = {
         {"archived set", {"registry.daz", "win.inz", "boot.inz"}, true, "win.inz", RestoreSourceKind::BackupSet, nullptr},
+        {"set in blocks, win.inz over two", {"registry.001", "registry.002", "win.001", "win.002"}, true, "win.inz",
+         RestoreSourceKind::BackupSet, nullptr},
         {"user.ini but no registry", {"user.ini", "appdata.zip"}, true, nullptr, RestoreSourceKind::BackupSet,
          "Brellix 2000: No Registry found in Backup Set.\r\rPlease choose another Backup Set or uncheck Windows Crash."},
         {"plain set", {"user.ini", "user0", "SYSTEM", "win.ini"}, true, "user0", RestoreSourceKind::PlainBackupSet, nullptr},

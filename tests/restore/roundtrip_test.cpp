@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <string_view>
 
 #include "backup/BackupRun.h"
 #include "core/Program.h"
@@ -33,66 +32,6 @@ namespace fs = std::filesystem;
 using namespace brx::platform;
 using hosted::WindowsEdition;
 
-// ---------------------------------------------------------------------------------------------
-// Cases that fail today for a known fault, one line per case and fault. Delete the lines of a
-// fault once it is fixed; every case not listed here must pass. BRX_RUN_KNOWN_FAULTS=1 in the
-// environment runs the listed cases too.
-constexpr std::string_view kMultiPartReplaces =
-    "zip/ZipWriter.cpp ZipWriteJob::run takes an existing archive's entries over only without "
-    "blocks or spanning, so every later pass on one archive replaces it: registry.daz (one pass "
-    "per hive, registry/HiveSave.cpp) keeps only user.ini, and desktop.zip, favorites.zip, "
-    "start.zip (one pass per source, backup/Packaging.cpp ZipDir) keep only All Users; the restore "
-    "then passes over every hive without a file in silence (HiveSave.cpp TakeHive)";
-constexpr std::string_view kSystemHiveList =
-    "the restore reaches the hive list only through the SYSTEM hive file (platform/hosted/"
-    "HostedRegistry.cpp walk: HKLM\\SYSTEM and CurrentControlSet are read from it), and "
-    "registry/HiveSave.cpp Walk returns without a word when the list cannot be opened: nothing "
-    "is scheduled, yet the run says \"files restored\" and restarts";
-constexpr std::string_view kMissingLiveHive =
-    "platform/hosted/HostedRegistry.cpp replaceKey walks into the hive to replace, which fails "
-    "(hiveFor) when its live file is gone: that hive stays lost (\"SAM key\", \"SOFTWARE key\" in "
-    "the warning list)";
-constexpr std::string_view kNtApplicationData =
-    "backup/Packaging.cpp ProfileSources looks for the shell folder value \"Application Data\", "
-    "which is \"AppData\" in the user's Shell Folders, and in the NT edition the User directory "
-    "is the Windows directory, so no source exists: Application Data is never backed up, yet the "
-    "run says \"Backup Finished\"";
-constexpr std::string_view kDisketteFilesSkipped =
-    "restore/RestoreRun.cpp RestoreRun::RestoreFile passes over a file that is not on the "
-    "diskette in the drive without asking for its disk: win.inz, system.inz and the WinConfig "
-    "files on an earlier diskette stay unrestored while the run reports success";
-constexpr std::string_view kBlockPartsNotFound =
-    "backup/Packaging.cpp ZipDir (restoring) and restore/RestoreRun.cpp RestoreFile look only for "
-    "the archive's own name, but an archive split into blocks exists only as NAME.001, NAME.002, "
-    "... (zip/ZipWriter.cpp finish): appdata.zip and desktop.zip in blocks are passed over without "
-    "a word, and a registry.daz in blocks would not be found";
-const std::vector<std::pair<std::string_view, std::string_view>> kKnownFaults = {
-    {"Fixed2000CorruptSystemHive", kSystemHiveList},
-    {"Fixed2000DeletedHive", kMissingLiveHive},
-    {"Blocks2000", kMultiPartReplaces},
-    {"Blocks2000", kBlockPartsNotFound},
-    {"Diskettes2000", kMultiPartReplaces},
-    {"Diskettes2000", kDisketteFilesSkipped},
-    {"Blocks2000ThroughBrellix2k", kMultiPartReplaces},
-    {"Blocks2000ThroughBrellix2k", kBlockPartsNotFound},
-    {"FixedNT", kNtApplicationData},
-    {"FixedNTCorruptSystemHive", kSystemHiveList},
-    {"FixedNTCorruptSystemHive", kNtApplicationData},
-    {"FixedNTDeletedHive", kMissingLiveHive},
-    {"FixedNTDeletedHive", kNtApplicationData},
-    {"BlocksNT", kMultiPartReplaces},
-    {"BlocksNT", kBlockPartsNotFound},
-    {"BlocksNT", kNtApplicationData},
-    {"DiskettesNT", kMultiPartReplaces},
-    {"DiskettesNT", kDisketteFilesSkipped},
-    {"DiskettesNT", kNtApplicationData},
-    {"EncryptedNT", kNtApplicationData},
-    {"BlocksNTThroughBrellixNt", kMultiPartReplaces},
-    {"BlocksNTThroughBrellixNt", kBlockPartsNotFound},
-    {"BlocksNTThroughBrellixNt", kNtApplicationData},
-};
-// ---------------------------------------------------------------------------------------------
-
 enum class Target { Fixed, Blocks, Diskettes, Plain, Encrypted };
 enum class HiveDamage { None, CorruptSystem, DeletedHive };
 enum class Runner { InProcess, Executable };
@@ -103,6 +42,7 @@ struct RoundTrip {
     Target target;
     HiveDamage hiveDamage = HiveDamage::None;
     Runner runner = Runner::InProcess;
+    std::uint64_t disketteBytes = 100 * 1024;
 };
 
 const RoundTrip kRoundTrips[] = {
@@ -112,6 +52,10 @@ const RoundTrip kRoundTrips[] = {
     {"Fixed2000DeletedHive", WindowsEdition::Windows2000, Target::Fixed, HiveDamage::DeletedHive},
     {"Blocks2000", WindowsEdition::Windows2000, Target::Blocks},
     {"Diskettes2000", WindowsEdition::Windows2000, Target::Diskettes},
+    // Disks so small that the registry archive ends on the second one, where the set is found,
+    // and most archives begin with an empty part on the disk before the one holding their data.
+    {"Diskettes2000SmallDisks", WindowsEdition::Windows2000, Target::Diskettes, HiveDamage::None,
+     Runner::InProcess, 26 * 1024},
     {"Plain2000", WindowsEdition::Windows2000, Target::Plain},
     {"Encrypted2000", WindowsEdition::Windows2000, Target::Encrypted},
     {"FixedNT", WindowsEdition::WindowsNT, Target::Fixed},
@@ -139,7 +83,6 @@ constexpr const char* kShellFolders =
 // Small enough that the registry and profile archives need several blocks, and the desktop
 // several diskettes.
 constexpr const char* kBlockBytes = "10000";
-constexpr std::uint64_t kDisketteBytes = 100 * 1024;
 
 std::string Joined(const std::vector<std::string>& lines) {
     std::string text;
@@ -246,8 +189,9 @@ class RoundTripTest : public ::testing::TestWithParam<RoundTrip> {
         if (target == Target::Diskettes) {
             const std::string disk = user.disks.front();
             fs::create_directories(disk);
-            machine.setMachineValue("Drives", "A",
-                                    "removable," + disk + "," + std::to_string(kDisketteBytes));
+            machine.setMachineValue(
+                "Drives", "A",
+                "removable," + disk + "," + std::to_string(GetParam().disketteBytes));
             Reopen();
         }
     }
@@ -447,11 +391,6 @@ class RoundTripTest : public ::testing::TestWithParam<RoundTrip> {
 };
 
 TEST_P(RoundTripTest, TheRestoredMachineIsTheOneBackedUp) {
-    std::string knownFaults;
-    for (const auto& [name, reason] : kKnownFaults)
-        if (name == GetParam().name)
-            knownFaults += std::string(knownFaults.empty() ? "" : "; and ") + std::string(reason);
-    if (!knownFaults.empty() && !std::getenv("BRX_RUN_KNOWN_FAULTS")) GTEST_SKIP() << knownFaults;
     const test::Watchdog watchdog(std::chrono::seconds(90), GetParam().name);
 
     Reopen();

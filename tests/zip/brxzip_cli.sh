@@ -56,6 +56,15 @@ echo upper > cases/xt_MARK.h
 out=$("$brxzip" a case.zip cases)
 grep -q "^2 files added" <<<"$out" || fail "case: $out"
 [ "$(unzip -p case.zip '*/xt_MARK.h')" = upper ] || fail "case: upper-case file's content"
+# ... and both come out again, each with its own content.
+"$brxzip" x -d case-out case.zip >/dev/null || fail "case: extraction reported a problem"
+[ "$(cat "case-out$work/cases/xt_mark.h")" = lower ] && [ "$(cat "case-out$work/cases/xt_MARK.h")" = upper ] ||
+    fail "case: extracted $(ls "case-out$work/cases")"
+
+# An archive in a folder that does not exist cannot be created; that is not a full disk.
+if out=$("$brxzip" a nowhere/new.zip one.txt 2>&1); then fail "archive in a missing folder accepted"; fi
+expected="Unable to create Z:${work//\//\\}\\nowhere\\new.zip"
+[ "$out" = "$expected" ] || fail "missing folder: $out (expected $expected)"
 
 # A path that names nothing is said and gives a non-zero status; the rest is still added.
 if out=$("$brxzip" a named.zip one.txt nothing.txt 2>&1); then fail "missing path accepted"; fi

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
+#include "support/TestMachine.h"
+#include "zip/Paths.h"
 #include "zip/ZipFormat.h"
 #include "ZipFixture.h"
 
@@ -50,6 +53,32 @@ TEST_F(ZipReader, EmptyFileIsAnArchiveWithoutEntries)
     engine().ReadDirectory();
     EXPECT_EQ(engine().EntryCount(), 0);
     EXPECT_EQ(raised, 0);
+}
+
+// An archive is opened by its own name or, kept in blocks, by its last block, where its
+// directory is; a lost first block still finds the archive, whose reading then asks for it.
+TEST_F(ZipReader, AnArchiveIsFoundByItsNameOrItsLastBlock)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        const char* found;  // empty: none
+    };
+    const Case cases[] = {
+        {"whole", {"desktop.zip", "desktop.001"}, "desktop.zip"},
+        {"blocks", {"desktop.001", "desktop.002", "desktop.003", "desktop.zfc", "desktop.004~brx"}, "desktop.003"},
+        {"first block lost", {"desktop.002", "desktop.003"}, "desktop.003"},
+        {"other archives only", {"desktop1.001", "desktops.zip", "desktop.zip~brx"}, ""},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = "set" + std::to_string(++number) + "/";
+        for (const auto& file : c.files)
+            put(folder + file, "part");
+        const std::string expected = *c.found ? z(folder + c.found) : std::string();
+        EXPECT_EQ(ArchiveOnDisk(machine().files(), z(folder + "desktop.zip")), expected);
+    }
 }
 
 TEST_F(ZipReader, FilesWithoutEndRecordGoThroughTheIncompleteHandler)
@@ -276,6 +305,69 @@ TEST_F(ZipReader, EntriesLeavingTheTargetAreSkippedAndReported)
         }
         fs::remove_all(host("jail/out"));
         fs::create_directories(host("jail/out"));
+    }
+}
+
+// Stored names that differ only in case are two files in a host folder, where case counts. On a
+// machine's drive they are one file: the second entry is left in the archive and named, never
+// written over the first.
+TEST_F(ZipReader, NamesThatDifferOnlyInCaseNeverOverwriteEachOther)
+{
+    put("make.py",
+        "import zipfile\n"
+        "with zipfile.ZipFile('case.zip', 'w') as z:\n"
+        "    z.writestr('cases/xt_mark.h', 'lower')\n"
+        "    z.writestr('cases/xt_MARK.h', 'upper')\n"
+        "    z.writestr('cases/other.h', 'other')\n");
+    ASSERT_EQ(sh("python3 make.py"), 0);
+    brx::test::TestMachine windows;
+    windows.writeFile("C:\\case.zip", get("case.zip"));
+    struct Case {
+        const char* name;
+        platform::Platform& platform;
+        std::string archive;
+        std::string destination;
+        std::function<std::string(const std::string&)> read;  // a file below the destination
+        std::vector<std::string> contents;                    // xt_mark.h, xt_MARK.h, other.h
+        std::vector<std::string> skipped;
+    };
+    const auto readHost = [&](const std::string& name) { return get("out/cases/" + name); };
+    const auto readMachine = [&](const std::string& name) {
+        return windows.exists("C:\\out\\cases\\" + name)
+                   ? windows.readFile("C:\\out\\cases\\" + name)
+                   : std::string("(missing)");
+    };
+    const Case cases[] = {
+        {"host folder",
+         machine(),
+         z("case.zip"),
+         z("out"),
+         readHost,
+         {"lower", "upper", "other"},
+         {}},
+        {"machine drive",
+         windows.platform(),
+         "C:\\case.zip",
+         "C:\\out",
+         readMachine,
+         {"lower", "lower", "other"},
+         {"cases\\xt_MARK.h: not extracted: it would overwrite cases\\xt_mark.h, extracted from "
+          "the same archive"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZipEngine engine(c.platform);
+        engine.UseProgramSettings();
+        engine.OverwriteMode = TOverwriteMode::Always;
+        engine.SetZipName(c.archive);
+        engine.SetDestDir(c.destination);
+        engine.RecreateDirs = true;
+        engine.DoAll = true;
+        EXPECT_EQ(engine.ExtractEntries(), 3 - static_cast<int>(c.skipped.size()));
+        EXPECT_EQ(engine.Skipped(), c.skipped);
+        EXPECT_EQ(
+            (std::vector<std::string>{c.read("xt_mark.h"), c.read("xt_MARK.h"), c.read("other.h")}),
+            c.contents);
     }
 }
 

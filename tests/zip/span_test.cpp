@@ -105,6 +105,52 @@ TEST_F(ZipSpan, FullDisketteFailsAndLeavesNoPartialArchive)
     EXPECT_FALSE(fs::exists(m_disks[0] + "/backup.zip"));
 }
 
+// Only a full disk is "Not enough room": an archive that cannot be created at all says so with
+// its name, whichever way it is written.
+TEST_F(ZipSpan, ArchiveThatCannotBeCreatedIsNoMatterOfRoom)
+{
+    m_machine.writeFile("C:\\small\\a.txt", "a small file");
+    struct Case {
+        const char* name;
+        TMultiMode mode;
+        const char* archive;
+        ErrorKind kind;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"one file, missing folder", mmNone, "C:\\nowhere\\a.zip", ErrorKind::ECantCreate,
+         "Unable to create C:\\nowhere\\a.zip"},
+        {"blocks, missing folder", mmBlocks, "C:\\nowhere\\a.zip", ErrorKind::ECantCreate,
+         "Unable to create C:\\nowhere\\a.001"},
+        {"span, missing folder", mmSpan, "A:\\nowhere\\a.zip", ErrorKind::ECantCreate,
+         "Unable to create A:\\nowhere\\a.zip"},
+        {"one file, CD", mmNone, "D:\\a.zip", ErrorKind::ECantCreate,
+         "Unable to create D:\\a.zip"},
+        {"span, CD", mmSpan, "D:\\a.zip", ErrorKind::ECantCreate, "Unable to create D:\\a.zip"},
+        {"one file, full diskette", mmNone, "A:\\a.zip", ErrorKind::ENotEnoughRoom,
+         "Not enough room to write archive"},
+        {"span, full diskette", mmSpan, "A:\\a.zip", ErrorKind::ENotEnoughRoom,
+         "Not enough room to write archive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_machine.insertDiskette(c.name);
+        if (c.kind == ErrorKind::ENotEnoughRoom)
+            m_machine.writeFile("A:\\filler.bin", std::string(1457664, 'f'));
+        m_engine.MultiZipInfo.MultiMode = c.mode;
+        m_engine.SetZipName(c.archive);
+        m_engine.FilesList = {"C:\\small\\a.txt"};
+        try {
+            m_engine.WriteArchive();
+            ADD_FAILURE() << "written";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.kind(), c.kind);
+            EXPECT_EQ(std::string(error.what()), c.text);
+        }
+        EXPECT_TRUE(m_requests.empty());
+    }
+}
+
 TEST_F(ZipSpan, RefusingADiskCancels)
 {
     m_engine.OnGetNextDisk = [](ZipEngine&, int, std::string& name) { name.clear(); };

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "ZipFixture.h"
+#include "support/TestMachine.h"
 #include "zip/ZipFormat.h"
 
 namespace brx::zip::test {
@@ -418,15 +419,16 @@ TEST_F(ZipWriterUpdates, BlockWriteOntoAnExistingArchiveKeepsItsEntries) {
 }
 
 // On a drive that keeps case, xt_mark.h and xt_MARK.h are two files: both are stored, and an
-// update keeps both. One file named twice, in two spellings, is still stored once.
+// update keeps both. On a machine's drive one file named twice, in two spellings, is still
+// stored once.
 TEST_F(ZipWriterUpdates, NamesThatDifferOnlyInCaseAreTwoFiles) {
     put("cases/xt_mark.h", "lower\n");
     put("cases/xt_MARK.h", "upper\n");
     put("cases/other.h", "other\n");
-    EXPECT_EQ(writeArchive("cases.zip", {z("cases") + "\\*.*", z("cases\\OTHER.H")}), 3);
+    EXPECT_EQ(writeArchive("cases.zip", {z("cases") + "\\*.*", z("cases\\other.h")}), 3);
     EXPECT_EQ(
         StoredNames(engine()),
-        (std::set<std::string>{z("cases\\xt_mark.h"), z("cases\\xt_MARK.h"), z("cases\\OTHER.H")}));
+        (std::set<std::string>{z("cases\\xt_mark.h"), z("cases\\xt_MARK.h"), z("cases\\other.h")}));
     engine().CloseArchive();
     EXPECT_EQ(writeArchive("cases.zip", {z("cases") + "\\*.*"}), 0);
     EXPECT_EQ(engine().EntryCount(), 3);
@@ -437,6 +439,18 @@ TEST_F(ZipWriterUpdates, NamesThatDifferOnlyInCaseAreTwoFiles) {
     EXPECT_EQ(sh("unzip -p cases.zip '*/xt_MARK.h'", &upper), 0);
     EXPECT_EQ(lower, "lower\n");
     EXPECT_EQ(upper, "upper\n");
+}
+
+TEST(ZipWriterOnAMachine, OneFileInTwoSpellingsIsStoredOnce) {
+    brx::test::TestMachine windows;
+    windows.writeFile("C:\\cases\\other.h", "other\n");
+    ZipEngine engine(windows.platform());
+    engine.UseProgramSettings();
+    engine.MultiZipInfo.MultiMode = mmNone;
+    engine.SetZipName("C:\\cases.zip");
+    engine.FilesList = {"C:\\cases\\*.*", "C:\\CASES\\OTHER.H"};
+    EXPECT_EQ(engine.WriteArchive(), 1);
+    EXPECT_EQ(engine.EntryCount(), 1);
 }
 
 }  // namespace

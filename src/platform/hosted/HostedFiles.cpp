@@ -122,12 +122,15 @@ std::vector<std::string> HostedFiles::aliasesOf(const std::string& hostDir,
         names, [&](std::size_t i) { return creationKey(joinHost(hostDir, names[i])); });
 }
 
-std::optional<std::string> HostedFiles::findComponent(const std::string& hostDir,
+std::optional<std::string> HostedFiles::findComponent(const DriveConfig& drive,
+                                                      const std::string& hostDir,
                                                       const std::string& name) const {
     const std::vector<std::string> names = listHostDirectory(hostDir);
     const std::string folded = foldCase(name);
-    for (const auto& candidate : names)
-        if (candidate.size() == name.size() && foldCase(candidate) == folded) return candidate;
+    if (!drive.caseSensitive) {
+        for (const auto& candidate : names)
+            if (candidate.size() == name.size() && foldCase(candidate) == folded) return candidate;
+    }
     if (name.find('~') == std::string::npos || !isValidShortName(name)) return std::nullopt;
     const std::vector<std::string> aliases = aliasesOf(hostDir, names);
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -171,7 +174,7 @@ std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& pat
                 result.host = std::move(exact);
                 result.storedNames.push_back(component);
                 result.status = status;
-            } else if (auto stored = findComponent(result.host, component)) {
+            } else if (auto stored = findComponent(*root, result.host, component)) {
                 result.host = joinHost(result.host, *stored);
                 result.storedNames.push_back(*stored);
                 hostStat(result.host, result.status);

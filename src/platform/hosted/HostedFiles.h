@@ -1,9 +1,9 @@
 // Files, directories and drives of a machine, over the host directories of its drives.
 //
 // A Windows path finds its host file component by component: the exact spelling first, then a
-// name that differs only in case, then an 8.3 alias. What does not exist yet keeps the spelling
-// given, so new files take the case the program chose. Nothing about the host is cached: other
-// programs may change the machine at any time, and the next call sees it.
+// name that differs only in case (not on a case-sensitive drive), then an 8.3 alias. What does not
+// exist yet keeps the spelling given, so new files take the case the program chose. Nothing about
+// the host is cached: other programs may change the machine at any time, and the next call sees it.
 #pragma once
 
 #include <sys/stat.h>
@@ -83,7 +83,9 @@ class HostedFiles final : public Files {
     SpaceCheck spaceCheckFor(const DriveConfig& drive) const;
     std::vector<std::string> aliasesOf(const std::string& hostDir,
                                        const std::vector<std::string>& names) const;
-    std::optional<std::string> findComponent(const std::string& hostDir,
+    // A name that differs only in case, unless the drive keeps such names apart, or the long
+    // name of an 8.3 alias.
+    std::optional<std::string> findComponent(const DriveConfig& drive, const std::string& hostDir,
                                              const std::string& name) const;
     ErrorCode copyContent(const std::string& from, const std::string& to, bool failIfExists);
 

@@ -93,6 +93,7 @@ std::unique_ptr<HostedPlatform> openHostRoot() {
     root.letter = 'Z';
     root.type = DriveType::Fixed;
     root.hostDir = "/";
+    root.caseSensitive = true;
     machine.drives['Z'] = root;
     const char* user = std::getenv("USER");
     machine.userName = user && *user ? user : "user";

@@ -24,6 +24,9 @@ struct DriveConfig {
     std::optional<std::uint64_t> capacity;  // bytes; free space is then counted against it
     std::string label;
     std::uint32_t serial = 0;
+    // The host's own folders seen as a drive (brxzip's Z:): names that differ only in case are
+    // different files there, as the host keeps them, so no name is folded onto another.
+    bool caseSensitive = false;
 };
 
 struct MachineConfig {
