@@ -311,17 +311,17 @@ void Packaging::PackWhole(const std::vector<std::string>& sources, const std::st
     // Built beside the archive and renamed over it when whole: an old archive there keeps its
     // place until then and gives no entries to the new one.
     const std::string temporary = archive + zip::kTemporarySuffix;
-    files.deleteFile(temporary);
+    platform::DiscardFile(files, temporary);
     m_ui.SetProgressStatus("Producing " + NamePart(archive));
     try {
         ProduceArchive(temporary, sources, false);
     } catch (const std::exception& error) {
-        files.deleteFile(temporary);
+        platform::DiscardFile(files, temporary);
         Fail(archive, error.what());
     }
     if (!files.exists(temporary) ||
         files.replaceFile(temporary, archive) != platform::kErrorSuccess) {
-        files.deleteFile(temporary);
+        platform::DiscardFile(files, temporary);
         Fail(archive, "Cannot copy " + temporary + " to " + archive);
     }
     m_run.fileCount = count + 1;
@@ -358,7 +358,7 @@ void Packaging::CopyOne(const std::string& source, const std::string& destinatio
     }
     if (ok) ok = files.replaceFile(temporary, destination) == platform::kErrorSuccess;
     if (!ok) {
-        files.deleteFile(temporary);
+        platform::DiscardFile(files, temporary);
         return failed();
     }
     if (auto info = files.stat(source)) files.setFileTime(destination, info->modified);

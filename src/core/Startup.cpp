@@ -177,7 +177,7 @@ void RemoveFirstLineWithPrefix(platform::Platform& platform, const std::string& 
         if (!out.file || (!in.file && in.error != platform::kErrorFileNotFound
                           && in.error != platform::kErrorPathNotFound)) {
             out.file.close();
-            files.deleteFile(temporary);
+            platform::DiscardFile(files, temporary);
             return;
         }
         if (in.file) {
@@ -203,12 +203,12 @@ void RemoveFirstLineWithPrefix(platform::Platform& platform, const std::string& 
         }
     }
     if (!written) {
-        files.deleteFile(temporary);
+        platform::DiscardFile(files, temporary);
         return;
     }
     const platform::ErrorCode removed = files.deleteFile(path);
     if (removed != platform::kErrorSuccess && removed != platform::kErrorFileNotFound) {
-        files.deleteFile(temporary);
+        platform::DiscardFile(files, temporary);
         return;
     }
     files.moveFile(temporary, path);

@@ -169,4 +169,11 @@ public:
     virtual std::optional<std::string> hostPath(const std::string& path) = 0;
 };
 
+// Removes a file nobody wants any more: a temporary, or what a failed write had begun. Should
+// that fail too there is nothing better to do; the file is no more than a crash would leave.
+inline void DiscardFile(Files& files, const std::string& path)
+{
+    (void)files.deleteFile(path);
+}
+
 }  // namespace brx::platform

@@ -383,8 +383,9 @@ private:
     {
         for (std::size_t pos = folder.find('\\', 3); pos != std::string::npos; pos = folder.find('\\', pos + 1)) {
             const std::string prefix = folder.substr(0, pos);
+            // A folder that cannot be made fails the file's own open, which is reported.
             if (prefix.size() > 2 && !files().isDirectory(prefix))
-                files().createDirectory(prefix);
+                (void)files().createDirectory(prefix);
         }
     }
 
@@ -422,7 +423,7 @@ private:
             note(entry, kMsgCantWriteUCF);
             return false;
         }
-        ScopeExit removeTemp{[&] { files().deleteFile(temp); }};
+        ScopeExit removeTemp{[&] { platform::DiscardFile(files(), temp); }};
         auto opened = files().open(temp, platform::OpenMode::Write);
         if (!opened.file) {
             note(entry, kMsgCantWriteUCF);
@@ -476,16 +477,18 @@ private:
         if (existed) {
             const std::uint32_t attributes = files().getAttributes(target);
             if (attributes != platform::kInvalidAttributes && (attributes & platform::kAttrReadOnly))
-                files().setAttributes(target, attributes & ~platform::kAttrReadOnly);
+                // Should the file stay read-only, replacing it fails and is reported.
+                (void)files().setAttributes(target, attributes & ~platform::kAttrReadOnly);
         }
         if (files().replaceFile(temp, target) != platform::kErrorSuccess) {
             note(entry, kMsgCantWriteUCF);
             return false;
         }
-        files().setFileTime(target, fileTimeOfDos(entry.DateTime));
+        // The data is whole and checked; a time or attribute the drive refuses does not undo it.
+        (void)files().setFileTime(target, fileTimeOfDos(entry.DateTime));
         if (m_engine.RetainAttributes) {
             constexpr std::uint32_t kKept = platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive;
-            files().setAttributes(target, entry.ExternalAttributes & kKept);
+            (void)files().setAttributes(target, entry.ExternalAttributes & kKept);
         }
         return true;
     }

@@ -69,7 +69,7 @@ class FileRemover {
     FileRemover(platform::Files& files, std::string path)
         : m_files(files), m_path(std::move(path)) {}
     ~FileRemover() {
-        if (!m_path.empty()) m_files.deleteFile(m_path);
+        if (!m_path.empty()) platform::DiscardFile(m_files, m_path);
     }
     FileRemover(const FileRemover&) = delete;
     FileRemover& operator=(const FileRemover&) = delete;
@@ -122,8 +122,8 @@ class ZipWriteJob : public ZipJob {
             const std::string current = output.partName();
             output.abandon();
             m_old.close();
-            files().deleteFile(current);
-            for (const std::string& pending : m_pendingTemporary) files().deleteFile(pending);
+            platform::DiscardFile(files(), current);
+            for (const std::string& pending : m_pendingTemporary) platform::DiscardFile(files(), pending);
             throw;
         }
         m_pendingTemporary.push_back(output.partName());
@@ -300,8 +300,9 @@ class ZipWriteJob : public ZipJob {
                 return {TemporaryName(m_currentFinalName), m_engine.MultiZipInfo.FirstBlockSize};
             case mmSpan: {
                 m_currentFinalName = zipName;
-                files().deleteFile(zipName);
-                files().deleteFile(TemporaryName(zipName));
+                // An old archive left on the disk makes the write below fail, which says so.
+                (void)files().deleteFile(zipName);
+                platform::DiscardFile(files(), TemporaryName(zipName));
                 const std::uint64_t free = freeSpaceOf(zipName);
                 return {TemporaryName(zipName), free > m_reserve ? free - m_reserve : 0};
             }
@@ -319,8 +320,9 @@ class ZipWriteJob : public ZipJob {
         }
         const std::string name = requestPart(number, false, kMsgUserCanceledZip);
         m_currentFinalName = name;
-        files().deleteFile(name);
-        files().deleteFile(TemporaryName(name));
+        // An old archive left on the disk makes the write below fail, which says so.
+        (void)files().deleteFile(name);
+        platform::DiscardFile(files(), TemporaryName(name));
         return {TemporaryName(name), freeSpaceOf(name)};
     }
 
@@ -533,7 +535,8 @@ class ZipWriteJob : public ZipJob {
         if (m_engine.ResetArchiveBitOnZip) {
             const std::uint32_t attributes = files().getAttributes(item.path);
             if (attributes != platform::kInvalidAttributes)
-                files().setAttributes(item.path, attributes & ~platform::kAttrArchive);
+                // A bit that stays set only takes the file into the next run again.
+                (void)files().setAttributes(item.path, attributes & ~platform::kAttrArchive);
         }
         m_newEntries.push_back(std::move(entry));
         ++m_added;
@@ -727,7 +730,7 @@ class ZipWriteJob : public ZipJob {
         // A block archive that ended in its first block is a plain archive under its own name.
         if (m_mode == mmBlocks && parts == 1) m_finalNames.back() = requested;
         if (m_mode == mmBlocks && m_oldParts.size() > 1)
-            files().deleteFile(ChangeExtension(m_oldParts.back(), "zfc"));
+            platform::DiscardFile(files(), ChangeExtension(m_oldParts.back(), "zfc"));
         commitParts();
         removeStaleParts();
         if (m_mode != mmNone) m_engine.m_zipName = m_finalNames.back();
@@ -745,7 +748,7 @@ class ZipWriteJob : public ZipJob {
                 giveFinalName(m_pendingTemporary[i], m_finalNames[i]);
             } catch (...) {
                 for (std::size_t rest = i; rest < m_pendingTemporary.size(); ++rest)
-                    files().deleteFile(m_pendingTemporary[rest]);
+                    platform::DiscardFile(files(), m_pendingTemporary[rest]);
                 throw;
             }
         }
@@ -759,7 +762,7 @@ class ZipWriteJob : public ZipJob {
             const bool kept =
                 std::any_of(m_finalNames.begin(), m_finalNames.end(),
                             [&](const std::string& name) { return EqualNoCase(name, old); });
-            if (!kept) files().deleteFile(old);
+            if (!kept) platform::DiscardFile(files(), old);
         }
     }
 
@@ -777,12 +780,12 @@ class ZipWriteJob : public ZipJob {
             } else if (!opened.file.write(m_directory.data(), m_directory.size()) ||
                        !opened.file.flush()) {
                 opened.file.close();
-                files().deleteFile(temporary);
+                platform::DiscardFile(files(), temporary);
                 if (m_engine.OnMessage) m_engine.OnMessage(kCaptionError, kMsgCantSaveZfc);
             } else {
                 opened.file.close();
                 if (files().replaceFile(temporary, zfc) != platform::kErrorSuccess) {
-                    files().deleteFile(temporary);
+                    platform::DiscardFile(files(), temporary);
                     if (m_engine.OnMessage) m_engine.OnMessage(kCaptionError, kMsgCantSaveZfc);
                 }
             }
