@@ -5,8 +5,8 @@
 #include "backup/Deleting.h"
 #include "backup/Paths.h"
 #include "platform/Error.h"
-#include "files/Mask.h"
 #include "files/Packages.h"
+#include "platform/WindowsNames.h"
 #include "registry/HiveSave.h"
 #include "zip/ZipEngine.h"
 
@@ -190,7 +190,7 @@ std::string BackupRun::TempDirectory() const {
     // Updating an archive needs room for its new copy. A TEMP folder that was never made is
     // made now; failing that, the Windows directory's own Temp folder serves.
     const std::string fallback = CheckPath(m_program.paths.tempDirectory);
-    if (ForceDirectories(files, fallback)) return fallback;
+    if (platform::CreateDirectories(files, fallback)) return fallback;
     return m_program.paths.windowsDirectory + "Temp\\";
 }
 
@@ -359,7 +359,7 @@ bool BackupRun::PrepareRemovableTarget(Run& run) {
     auto& files = program.platform.files();
     const std::string caption = "Insert Disk - " + program.edition.title;
     const bool ready = m_packaging->DisketteReady(run.setDirectory[0]);
-    ForceDirectories(files, run.setDirectory);
+    platform::CreateDirectories(files, run.setDirectory);
     auto cancelled = [&] {
         program.run.error = true;
         program.run.AddWarning(kBackupCanceled);
@@ -377,7 +377,7 @@ bool BackupRun::PrepareRemovableTarget(Run& run) {
     // A CD, a write-protected disk or a drive still without one: nothing could be written, and
     // the engine would only say that there is no room.
     const bool made = run.setDirectory.size() <= 3 ? files.driveReady(run.setDirectory.substr(0, 3))
-                                                   : ForceDirectories(files, run.setDirectory);
+                                                   : platform::CreateDirectories(files, run.setDirectory);
     if (!made) {
         program.run.error = true;
         throw Error(ErrorKind::RunEnded, kUnableToCreate + run.setDirectory);

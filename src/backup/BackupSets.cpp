@@ -6,9 +6,9 @@
 #include "backup/Deleting.h"
 #include "backup/Paths.h"
 #include "backup/SetNames.h"
-#include "files/Mask.h"
 #include "files/Packages.h"
 #include "platform/Error.h"
+#include "platform/WindowsNames.h"
 
 namespace brx::backup {
 namespace {
@@ -71,13 +71,13 @@ std::optional<std::string> BackupSets::ChooseSetDirectory(const SetRequest& requ
     auto& files = m_platform.files();
     const std::string target = CheckPath(request.target);
     auto create = [&](const std::string& directory) {
-        if (!ForceDirectories(files, directory))
+        if (!platform::CreateDirectories(files, directory))
             throw Error(ErrorKind::General, kUnableToCreate + directory);
     };
 
     if (request.kind != TargetKind::Fixed && !request.treatAsHardDrive) {
         // The disk may not be in the drive yet; the run asks for it before writing.
-        ForceDirectories(files, target);
+        platform::CreateDirectories(files, target);
         return target;
     }
 
@@ -102,7 +102,7 @@ std::optional<std::string> BackupSets::ChooseSetDirectory(const SetRequest& requ
     MarkUnfinished(target);
     int found = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (brx::files::UpperCase(entries[i]) == brx::files::UpperCase(target)) {
+        if (platform::UpperCase(entries[i]) == platform::UpperCase(target)) {
             found = static_cast<int>(i) + 1;
             break;
         }
@@ -181,10 +181,10 @@ void BackupSets::Discard(const std::string& directory) {
 void BackupSets::ListUnlistedSets() {
     auto& files = m_platform.files();
     std::vector<std::string> listed;
-    for (const std::string& entry : Entries()) listed.push_back(brx::files::UpperCase(entry));
+    for (const std::string& entry : Entries()) listed.push_back(platform::UpperCase(entry));
     int next = static_cast<int>(listed.size()) + 1;
     const auto list = [&](const std::string& directory) {
-        const std::string upper = brx::files::UpperCase(directory);
+        const std::string upper = platform::UpperCase(directory);
         if (!IsUnfinished(directory) ||
             std::find(listed.begin(), listed.end(), upper) != listed.end())
             return;
@@ -194,12 +194,12 @@ void BackupSets::ListUnlistedSets() {
         ++next;
     };
     // Configuration 1 backs up into the program's directory until it is given a target.
-    const std::string programDirectory = m_file.substr(0, m_file.rfind('\\') + 1);
+    const std::string programDirectory = platform::FolderPart(m_file);
     for (int config = 1; config <= 4; ++config) {
         const std::string target =
             m_platform.profile().readString(m_file,
                                             core::section::kBackupPreferences + std::to_string(config),
-                                            "Target", config == 1 ? programDirectory : "");
+                                            core::key::kTarget, config == 1 ? programDirectory : "");
         if (target.empty()) continue;
         const std::string root = CheckPath(target);
         list(root);
@@ -212,12 +212,12 @@ void BackupSets::ListUnlistedSets() {
 void BackupSets::RemoveLeftovers() {
     auto& files = m_platform.files();
     ListUnlistedSets();
-    const std::string suffix = brx::files::UpperCase(kTemporaryArchiveSuffix);
+    const std::string suffix = platform::UpperCase(kTemporaryArchiveSuffix);
     for (const std::string& entry : Entries()) {
         const std::string directory = CheckPath(entry);
         if (!IsUnfinished(directory)) continue;
         for (const auto& found : files.find(directory + "*" + kTemporaryArchiveSuffix)) {
-            const std::string name = brx::files::UpperCase(found.name);
+            const std::string name = platform::UpperCase(found.name);
             if (found.isDirectory() || name.size() < suffix.size() ||
                 name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
                 continue;
@@ -259,10 +259,9 @@ SetListing BackupSets::FillList() {
             continue;
         }
         Write(kShortPrefix + std::to_string(n), ShortFileName(files, *value));
-        const std::size_t slash = bare.rfind('\\');
         SetRow row;
-        row.name = slash == std::string::npos ? bare : bare.substr(slash + 1);
-        row.parent = slash == std::string::npos ? "" : bare.substr(0, slash + 1);
+        row.name = platform::FileNamePart(bare);
+        row.parent = platform::FolderPart(bare);
         row.modified = FormatModified(info->modified);
         row.unfinished = IsUnfinished(*value);
         listing.rows.push_back(row);

@@ -11,10 +11,10 @@
 
 namespace brx::backup {
 
-using brx::files::FolderPart;
 using brx::files::MatchesMask;
-using brx::files::NamePart;
-using brx::files::UpperCase;
+using platform::EqualNoCase;
+using platform::FolderPart;
+using platform::UpperCase;
 
 namespace {
 
@@ -26,10 +26,6 @@ constexpr const char* kCommonShellFoldersKey =
 constexpr const char* kBackupInProcess = "Backup in Process ";
 constexpr const char* kNextDiskText = "Please insert the next disk.";
 constexpr const char* kNextDiskCaption = "Next Disk - Brellix ME";
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return UpperCase(a) == UpperCase(b);
-}
 
 // Shell-folder values that Windows itself names otherwise than we do. A machine that has the
 // value under our name keeps it; the others are asked under Windows' name.
@@ -91,13 +87,13 @@ std::string PackedName(const std::string& fileName) {
 
 bool AskForAnotherDisk(core::Ui& ui, const std::string& title, const std::string& source) {
     return ui.AskForDisk("Please Insert Another Disk - " + title,
-                         NamePart(source) + " not found.  " +
+                         platform::FileNamePart(source) + " not found.  " +
                              "If it is on another disk, please insert it and press Retry.",
                          core::MessageButtons::RetryCancel, core::MessageIcon::Error);
 }
 
 bool AskForArchiveDisk(core::Ui& ui, const std::string& title, const std::string& archive) {
-    return ui.AskForDisk(NamePart(archive) + " not Found - " + title, kNextDiskText,
+    return ui.AskForDisk(platform::FileNamePart(archive) + " not Found - " + title, kNextDiskText,
                          core::MessageButtons::RetryCancel);
 }
 
@@ -216,7 +212,7 @@ void Packaging::ProduceArchive(const std::string& archive, const std::vector<std
     }
     if (m_options.verify && m_engine.MultiZipInfo.MultiMode == zip::mmNone &&
         files.exists(archive)) {
-        m_ui.SetProgressStatus("Verifying " + NamePart(archive));
+        m_ui.SetProgressStatus("Verifying " + platform::FileNamePart(archive));
         bool good = false;
         try {
             good = m_engine.TestArchive();
@@ -243,7 +239,7 @@ void Packaging::ProcessFile(const std::string& source, const std::string& destin
     try {
         switch (mode) {
             case FileMode::Pack:
-                m_ui.SetProgressStatus("Producing " + NamePart(destination) +
+                m_ui.SetProgressStatus("Producing " + platform::FileNamePart(destination) +
                                        ProfileSuffix(source));
                 ProduceArchive(destination, {source}, flag);
                 break;
@@ -267,7 +263,7 @@ void Packaging::ProcessFile(const std::string& source, const std::string& destin
 void Packaging::PackFiles(const std::vector<std::string>& sources, const std::string& archive,
                           int step) {
     try {
-        m_ui.SetProgressStatus("Producing " + NamePart(archive) +
+        m_ui.SetProgressStatus("Producing " + platform::FileNamePart(archive) +
                                (sources.empty() ? std::string() : ProfileSuffix(sources.front())));
         ProduceArchive(archive, sources, false);
     } catch (const std::exception& error) {
@@ -312,7 +308,7 @@ void Packaging::PackWhole(const std::vector<std::string>& sources, const std::st
     // place until then and gives no entries to the new one.
     const std::string temporary = archive + zip::kTemporarySuffix;
     platform::DiscardFile(files, temporary);
-    m_ui.SetProgressStatus("Producing " + NamePart(archive));
+    m_ui.SetProgressStatus("Producing " + platform::FileNamePart(archive));
     try {
         ProduceArchive(temporary, sources, false);
     } catch (const std::exception& error) {
@@ -328,7 +324,7 @@ void Packaging::PackWhole(const std::vector<std::string>& sources, const std::st
 }
 
 void Packaging::CopyOne(const std::string& source, const std::string& destination, FileMode) {
-    m_ui.SetProgressStatus("Copying " + NamePart(destination) + ProfileSuffix(source));
+    m_ui.SetProgressStatus("Copying " + platform::FileNamePart(destination) + ProfileSuffix(source));
     auto& files = m_platform.files();
     auto failed = [&] {
         m_run.error = true;
@@ -367,7 +363,7 @@ void Packaging::CopyOne(const std::string& source, const std::string& destinatio
 
 void Packaging::ExtractOne(const std::string& source, const std::string& destination,
                            bool recreate) {
-    m_ui.SetProgressStatus("Unzipping " + NamePart(source));
+    m_ui.SetProgressStatus("Unzipping " + platform::FileNamePart(source));
     m_engine.SetZipName(source);
     m_engine.DoAll = true;
     m_engine.TempPath = m_paths.temp;
@@ -436,7 +432,7 @@ void Packaging::AttrCopy(const std::string& source, const std::string& destinati
 
 void Packaging::BackupFile(const std::string& source, const std::string& setDirectory,
                            bool compress, int step) {
-    const std::string name = NamePart(source);
+    const std::string name = platform::FileNamePart(source);
     if (compress)
         AttrCopy(source, setDirectory + PackedName(name), false, FileMode::Pack, step);
     else
@@ -520,7 +516,7 @@ void Packaging::ZipDir(const std::string& archive, int step, bool pack, const st
             return;
         }
         try {
-            m_ui.SetProgressStatus("Unzipping " + NamePart(archive));
+            m_ui.SetProgressStatus("Unzipping " + platform::FileNamePart(archive));
             m_engine.SetZipName(found);
             m_engine.SetDestDir("");
             m_engine.RecreateDirs = true;
@@ -559,7 +555,7 @@ void Packaging::ZipDir(const std::string& archive, int step, bool pack, const st
     m_sharesOfWrite = static_cast<int>(sources.size());
     try {
         if (!sources.empty()) {
-            m_ui.SetProgressStatus("Producing " + NamePart(archive) +
+            m_ui.SetProgressStatus("Producing " + platform::FileNamePart(archive) +
                                    ProfileSuffix(sources.front()));
             ProduceArchive(archive, list, true);
         }
@@ -590,7 +586,7 @@ std::string Packaging::CopyPathFor(const std::string& baseDirectory,
     } else {
         folder.erase(std::remove(folder.begin(), folder.end(), ':'), folder.end());
     }
-    return baseDirectory + folder + NamePart(source);
+    return baseDirectory + folder + platform::FileNamePart(source);
 }
 
 bool Packaging::Excluded(const std::string& folder, const std::string& fullPath,
@@ -624,7 +620,7 @@ void Packaging::CopyDir(const std::string& archive, const std::vector<std::strin
             entry.erase(0, 1);
             recursive = false;
         }
-        std::string mask = NamePart(entry);
+        std::string mask = platform::FileNamePart(entry);
         if (mask.empty()) mask = "*";
         CopyTree(base, FolderPart(entry), mask, recursive, excludes);
     }
@@ -673,7 +669,7 @@ bool Packaging::WaitForRoom(const std::string& destination, std::uint64_t size) 
             return false;
         if (wasMinimized) m_ui.MinimizeApplication();
         if (m_options.deleteFiles) ClearDisk(destination.substr(0, 3));
-        ForceDirectories(files, FolderPart(destination));
+        platform::CreateDirectories(files, FolderPart(destination));
     }
 }
 
@@ -685,7 +681,7 @@ void Packaging::CopyTreeFile(const std::string& baseDirectory, const std::string
         auto probe = files.open(source, platform::OpenMode::Read);
         if (!probe.file) {
             // A file Windows keeps open (a loaded hive, a log) is taken at the next start.
-            ForceDirectories(files, FolderPart(copy));
+            platform::CreateDirectories(files, FolderPart(copy));
             NoteInUse(source, copy);
             return;
         }
@@ -694,7 +690,7 @@ void Packaging::CopyTreeFile(const std::string& baseDirectory, const std::string
         m_run.cancel = true;
         return;
     }
-    if (!ForceDirectories(files, FolderPart(copy))) return;
+    if (!platform::CreateDirectories(files, FolderPart(copy))) return;
     {
         // A name the target cannot take is skipped before anything is copied.
         const std::string probe = copy + zip::kTemporarySuffix;
@@ -742,7 +738,7 @@ void Packaging::ClearDisk(const std::string& root) {
 void Packaging::GetNextDisk(int nextDisk, std::string& fileName) {
     auto& files = m_platform.files();
     if (m_run.backupDirection) {
-        const std::string name = NamePart(fileName);
+        const std::string name = platform::FileNamePart(fileName);
         std::string text;
         if (nextDisk == 0)
             text = "Please insert the last disk";
@@ -760,14 +756,14 @@ void Packaging::GetNextDisk(int nextDisk, std::string& fileName) {
         const std::string& set = m_options.setDirectory;
         if (nextDisk >= 2 && m_options.deleteFiles && !set.empty() && set != "\\")
             ClearDisk(set.substr(0, 3));
-        if (!set.empty() && set != "\\") ForceDirectories(files, set);
+        if (!set.empty() && set != "\\") platform::CreateDirectories(files, set);
         return;
     }
 
     // Blocks carry their number in their extension; the part of a spanned archive has the
     // archive's own name on every disk, whatever that name is ("registry.daz", "win.inz").
     std::string name = fileName;
-    const std::string extension = zip::NameOf(name).find('.') == std::string::npos
+    const std::string extension = platform::FileNamePart(name).find('.') == std::string::npos
                                       ? std::string()
                                       : name.substr(name.rfind('.') + 1);
     const bool blockNamed =
@@ -800,7 +796,7 @@ void Packaging::InCompleteZip(zip::TIncompleteZipMode& mode) {
     }
     const bool retry = m_ui.AskForDisk(
         "End of Zip File not Found - " + m_paths.title,
-        "Please Insert the Last Disk with " + NamePart(m_engine.ZipName()) + " on it.\n\n" +
+        "Please Insert the Last Disk with " + platform::FileNamePart(m_engine.ZipName()) + " on it.\n\n" +
             "Click Cancel to read only the files on this disk or to quit.",
         core::MessageButtons::RetryCancel, core::MessageIcon::Error);
     if (retry) {

@@ -7,7 +7,7 @@
 #include "platform/Error.h"
 #include "core/Program.h"
 #include "core/SystemPaths.h"
-#include "zip/Paths.h"
+#include "platform/WindowsNames.h"
 
 namespace brx::core {
 
@@ -179,7 +179,7 @@ private:
             engine.ReadDirectory();
             for (int i = 0; i < engine.EntryCount(); ++i)
                 for (const char* hive : kMachineHives)
-                    if (zip::EqualNoCase(engine.EntryFileName(i), hive))
+                    if (platform::EqualNoCase(engine.EntryFileName(i), hive))
                         total += engine.EntryUncompressedSize(i);
             engine.CloseArchive();
         } catch (const std::exception&) {

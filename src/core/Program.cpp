@@ -1,5 +1,7 @@
 #include "core/Program.h"
 
+#include "platform/WindowsNames.h"
+
 namespace brx::core {
 
 Program::Program(platform::Platform& platform_, const editions::Edition& edition_, Ui& ui_)
@@ -21,16 +23,10 @@ SettingsStore& Program::Settings()
     return *m_settings;
 }
 
-static std::string DirectoryOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('\\');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 void Program::SetProgramPath(const std::string& programPath)
 {
     paths.programPath = programPath;
-    paths.programDirectory = DirectoryOf(programPath);
+    paths.programDirectory = platform::FolderPart(programPath);
     paths.settingsFile = paths.programDirectory + kSettingsFileName;
     paths.helpFile = paths.programDirectory + edition.helpFile;
     m_settings = std::make_unique<SettingsStore>(platform, paths.programDirectory);

@@ -4,16 +4,11 @@
 #include <cctype>
 #include <ostream>
 
+#include "platform/WindowsNames.h"
+
 namespace brx::core {
 
 namespace {
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 const char* AnswerName(Answer answer)
 {
@@ -58,7 +53,7 @@ std::optional<std::string> ScriptedUi::AnswerText(const std::string& caption,
     const auto line = NextAnswer();
     if (!line) return m_unanswered.TextFor(caption, prompt, initial);
     m_unanswered.Answered();
-    if (Lower(*line) == "cancel") return std::nullopt;
+    if (platform::LowerCase(*line) == "cancel") return std::nullopt;
     return line;
 }
 
@@ -128,7 +123,7 @@ std::optional<std::string> ScriptedUi::ChooseOpenFile(const std::string& title,
     std::optional<std::string> answer;
     if (auto line = NextAnswer()) {
         m_unanswered.Answered();
-        if (Lower(*line) != "cancel") answer = std::move(line);
+        if (platform::LowerCase(*line) != "cancel") answer = std::move(line);
     }
     if (m_messages) *m_messages << title << ": " << initialDirectory << std::endl;
     Record(UiEvent::Kind::OpenFile, title, initialDirectory).answer = answer.value_or("Cancel");

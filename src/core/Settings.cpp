@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/Error.h"
+#include "platform/WindowsNames.h"
 
 namespace brx::core {
 
@@ -45,17 +46,10 @@ std::string Numbered(const char* name, int number)
     return std::string(name) + std::to_string(number);
 }
 
-std::string Upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
 // Inserts `insert` before the first occurrence of `letter` (either case).
 void InsertBefore(std::string& format, char letter, const std::string& insert)
 {
-    const std::string upper = Upper(format);
+    const std::string upper = platform::UpperCase(format);
     const auto at = upper.find(letter);
     if (at != std::string::npos) format.insert(at, insert);
 }
@@ -143,7 +137,7 @@ void SettingsFile::EraseSection(const std::string& section)
 {
     const auto sections = Sections();
     const bool present = std::any_of(sections.begin(), sections.end(), [&](const std::string& s) {
-        return Upper(s) == Upper(section);
+        return platform::UpperCase(s) == platform::UpperCase(section);
     });
     if (!present) return;
     if (!m_profile.deleteSection(m_path, section)) FailWrite();
@@ -382,10 +376,10 @@ void SettingsStore::WriteDate(const std::string& section)
 std::string DefaultDateFormat(const std::string& localeShortDate)
 {
     std::string format = localeShortDate.empty() ? "mm/dd/yyyy" : localeShortDate;
-    if (Upper(format).find("MM") == std::string::npos) InsertBefore(format, 'M', "M");
-    if (Upper(format).find("DD") == std::string::npos) InsertBefore(format, 'D', "d");
-    if (Upper(format).find("YYYY") == std::string::npos) {
-        const auto at = Upper(format).find("YY");
+    if (platform::UpperCase(format).find("MM") == std::string::npos) InsertBefore(format, 'M', "M");
+    if (platform::UpperCase(format).find("DD") == std::string::npos) InsertBefore(format, 'D', "d");
+    if (platform::UpperCase(format).find("YYYY") == std::string::npos) {
+        const auto at = platform::UpperCase(format).find("YY");
         if (at != std::string::npos) format.insert(at, "yy");
     }
     return format;

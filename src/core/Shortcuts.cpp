@@ -1,16 +1,11 @@
 #include "core/Shortcuts.h"
 
 #include "platform/Error.h"
+#include "platform/WindowsNames.h"
 
 namespace brx::core {
 
 namespace {
-
-std::string DirectoryPart(const std::string& path)
-{
-    const auto slash = path.find_last_of('\\');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 platform::ShellLink ReadLink(platform::Platform& platform, const std::string& linkPath)
 {
@@ -28,7 +23,7 @@ void MakeShortcut(platform::Platform& platform, const std::string& programPath,
     platform::ShellLink link;
     link.target = target;
     link.arguments = arguments;
-    link.workingDirectory = DirectoryPart(programPath);
+    link.workingDirectory = platform::FolderPart(programPath);
     link.description = description;
     link.show = platform::ShowWindow::Normal;
     link.hotKey = 0;

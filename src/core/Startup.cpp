@@ -8,6 +8,7 @@
 #include "platform/Error.h"
 #include "core/Marquee.h"
 #include "core/Shortcuts.h"
+#include "platform/WindowsNames.h"
 
 namespace brx::core {
 
@@ -15,13 +16,6 @@ namespace {
 
 constexpr const char* kShellFoldersKey
     = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-
-std::string Upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 // Directory values always end with one backslash.
 std::string CheckPath(std::string path)
@@ -164,8 +158,7 @@ void RemoveFirstLineWithPrefix(platform::Platform& platform, const std::string& 
                                const std::string& prefix)
 {
     platform::Files& files = platform.files();
-    const auto slash = path.find_last_of('\\');
-    const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const std::string directory = platform::WithoutBackslash(platform::FolderPart(path));
     const std::string temporary = platform.system().tempFileName(directory, "BRX");
     if (temporary.empty()) return;
 
@@ -286,8 +279,8 @@ void ComputeFirstPaths(Program& program)
     platform::System& system = program.platform.system();
     SystemPaths& paths = program.paths;
     if (paths.programPath.empty()) program.SetProgramPath(system.programPath());
-    paths.windowsDirectory = CheckPath(Upper(system.windowsDirectory()));
-    paths.systemDirectory = CheckPath(Upper(system.systemDirectory()));
+    paths.windowsDirectory = CheckPath(platform::UpperCase(system.windowsDirectory()));
+    paths.systemDirectory = CheckPath(platform::UpperCase(system.systemDirectory()));
     paths.windowsDrive = paths.windowsDirectory.substr(0, 2);
     paths.startupFolder = StartupFolder(program);
     paths.userProfile = UserProfile(program);
@@ -295,7 +288,7 @@ void ComputeFirstPaths(Program& program)
     SettingsFile& file = program.Settings().File();
     const std::string user = file.ReadString(section::kDefaultDirectories, "User", paths.userProfile);
     program.settings.user = user.empty() ? paths.userProfile : CheckPath(user);
-    const std::string startUp = CheckPath(Upper(
+    const std::string startUp = CheckPath(platform::UpperCase(
         file.ReadString(section::kDefaultDirectories, "StartUp", paths.startupFolder)));
     program.settings.startUp
         = program.platform.files().isDirectory(startUp) ? startUp : paths.startupFolder;
@@ -360,7 +353,7 @@ void MaintainStartupShortcut(Program& program, const std::string& description)
     } catch (const Error&) {
         target.clear();
     }
-    if (Upper(target) != Upper(programPath))
+    if (platform::UpperCase(target) != platform::UpperCase(programPath))
         MakeShortcut(platform, programPath, programPath, "bootup", link, description);
 }
 

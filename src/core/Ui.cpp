@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/WindowsNames.h"
+
 namespace brx::core {
 
 std::vector<Answer> AnswersOf(MessageButtons buttons)
@@ -29,9 +31,7 @@ Answer EscapeAnswer(MessageButtons buttons)
 
 std::optional<Answer> ParseAnswer(const std::string& word)
 {
-    std::string lower = word;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = platform::LowerCase(word);
     if (lower == "yes" || lower == "y") return Answer::Yes;
     if (lower == "no" || lower == "n") return Answer::No;
     if (lower == "ok") return Answer::Ok;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <exception>
 
+#include "platform/WindowsNames.h"
+
 namespace brx::disks {
 
 namespace {
@@ -50,15 +52,7 @@ void OfferRegBack(core::Program& program, BootDiskWork& work)
     if (!program.ui.AskYesNo(kCaptionRegBack, kMsgRegBackQuestion))
         return;
     const std::string regBack = program.paths.windowsDirectory + "Repair\\RegBack\\";
-    auto& files = program.platform.files();
-    // Create the folder with every missing parent.
-    std::string partial;
-    for (std::size_t at = regBack.find('\\', 3); at != std::string::npos;
-         at = regBack.find('\\', at + 1)) {
-        partial = regBack.substr(0, at);
-        if (!files.isDirectory(partial))
-            files.createDirectory(partial);
-    }
+    platform::CreateDirectories(program.platform.files(), regBack);
     work.SaveRegistry(regBack, 10);
     work.SetProgressParts(1, 0);
 }

@@ -1,11 +1,9 @@
 #include "files/Mask.h"
 
-#include <cctype>
+#include "platform/WindowsNames.h"
 
 namespace brx::files {
 namespace {
-
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 // Matches one "[...]" set at the start of `mask` against `c`; returns the length of the set
 // text, or 0 when the set is not closed (then "[" is an ordinary character).
@@ -24,20 +22,19 @@ std::size_t MatchSet(std::string_view mask, char c, bool* matched) {
             return i + 1;
         }
         first = false;
-        char low = Upper(mask[i]);
+        char low = mask[i];
         char high = low;
         if (i + 2 < mask.size() && mask[i + 1] == '-' && mask[i + 2] != ']') {
-            high = Upper(mask[i + 2]);
+            high = mask[i + 2];
             i += 2;
         }
-        if (Upper(c) >= low && Upper(c) <= high) found = true;
+        if (c >= low && c <= high) found = true;
     }
     return 0;
 }
 
-}  // namespace
-
-bool MatchesMask(std::string_view mask, std::string_view text) {
+// Mask and text come folded to upper case.
+bool MatchFolded(std::string_view mask, std::string_view text) {
     // Iterative matcher with one backtrack point for the last "*": linear in practice and
     // without recursion on long paths.
     std::size_t m = 0, t = 0;
@@ -68,7 +65,7 @@ bool MatchesMask(std::string_view mask, std::string_view text) {
                     ++t;
                     continue;
                 }
-            } else if (Upper(mask[m]) == Upper(text[t])) {
+            } else if (mask[m] == text[t]) {
                 ++m;
                 ++t;
                 continue;
@@ -82,20 +79,10 @@ bool MatchesMask(std::string_view mask, std::string_view text) {
     return m == mask.size();
 }
 
-std::string UpperCase(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) c = Upper(c);
-    return result;
-}
+}  // namespace
 
-std::string FolderPart(std::string_view path) {
-    std::size_t slash = path.rfind('\\');
-    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
-}
-
-std::string NamePart(std::string_view path) {
-    std::size_t slash = path.rfind('\\');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+bool MatchesMask(std::string_view mask, std::string_view text) {
+    return MatchFolded(platform::UpperCase(mask), platform::UpperCase(text));
 }
 
 }  // namespace brx::files

@@ -1,6 +1,6 @@
 // Wildcard masks as the file selection uses them: "*" any run of characters (backslashes
 // included), "?" any one character, "[...]" one character of a set ("[a-c]", "[!x]").
-// Matching ignores the case of ASCII letters.
+// Matching ignores case as Windows does in file names.
 #pragma once
 
 #include <string>
@@ -9,12 +9,5 @@
 namespace brx::files {
 
 bool MatchesMask(std::string_view mask, std::string_view text);
-
-std::string UpperCase(std::string_view text);
-
-// The folder part of a path, up to and including its last backslash ("" when it has none).
-std::string FolderPart(std::string_view path);
-// The part after the last backslash.
-std::string NamePart(std::string_view path);
 
 }  // namespace brx::files

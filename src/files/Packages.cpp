@@ -2,8 +2,13 @@
 
 #include "files/Mask.h"
 #include "platform/Error.h"
+#include "platform/WindowsNames.h"
 
 namespace brx::files {
+
+using platform::FolderPart;
+using platform::UpperCase;
+
 namespace {
 
 constexpr const char* kFileNameKey = "FileName";
@@ -200,7 +205,7 @@ public:
 
     void Count(const std::string& path, bool recursive) {
         const std::string folder = FolderPart(path);
-        const std::string mask = NamePart(path);
+        const std::string mask = platform::FileNamePart(path);
         const std::string upperFolder = UpperCase(folder);
         for (const auto& entry : m_files.find(path)) {
             if (m_pump) m_pump();

@@ -102,7 +102,7 @@ private:
     void PrepareDirectory()
     {
         if (!m_zip) {
-            m_directory = DirectoryPart(m_fileName);
+            m_directory = FolderPart(m_fileName);
         } else if (m_save) {
             DeleteAnyFile(m_files, m_fileName);
             m_workDirectory = FreeWorkDirectory();
@@ -112,7 +112,7 @@ private:
             RemoveLeftoverRedo();
             CreateDirectories(m_files, RedoDirectory(m_site.windowsDirectory));
             CreateDirectories(m_files, UndoDirectory(m_site.windowsDirectory));
-            m_directory = ShortForm(m_files, RedoDirectory(m_site.windowsDirectory)) + "\\";
+            m_directory = ShortPath(m_files, RedoDirectory(m_site.windowsDirectory)) + "\\";
             DeleteFilesIn(m_files, m_directory);
         }
         m_index = m_directory + kUserIndexName;
@@ -199,7 +199,7 @@ private:
     std::string ShortLocation(const std::string& location)
     {
         const std::string drive = m_site.windowsDirectory.substr(0, 2);
-        const std::string shortPath = ShortForm(m_files, drive + location);
+        const std::string shortPath = ShortPath(m_files, drive + location);
         return StartsWithNoCase(shortPath, drive) ? shortPath.substr(2) : shortPath;
     }
 
@@ -316,7 +316,7 @@ bool SaveHive(HiveSite& site, HKey root, const std::string& subKey, const std::s
     DeleteAnyFile(files, old);
     // A log left beside the new file would be replayed onto it at the next start.
     DeleteAnyFile(files, fileName + ".log");
-    if (!registry.ReplaceWithFile(subKey, ShortForm(files, fileName), ShortForm(files, old)))
+    if (!registry.ReplaceWithFile(subKey, ShortPath(files, fileName), ShortPath(files, old)))
         return false;
     site.run.CountFile();
     return true;

@@ -42,8 +42,8 @@ std::string PrepareRedo(core::Program& program)
         files.removeDirectory(leftover);
     }
     const std::string redo = registry::RedoDirectory(program.paths.windowsDirectory);
-    registry::CreateDirectories(files, redo);
-    registry::CreateDirectories(files, registry::UndoDirectory(program.paths.windowsDirectory));
+    CreateDirectories(files, redo);
+    CreateDirectories(files, registry::UndoDirectory(program.paths.windowsDirectory));
     registry::DeleteFilesIn(files, redo + "\\");
     return redo + "\\";
 }

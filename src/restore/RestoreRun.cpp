@@ -19,8 +19,6 @@
 namespace brx::restore {
 
 using namespace brx::platform;
-using registry::DirectoryPart;
-using registry::FileNamePart;
 
 namespace {
 
@@ -83,7 +81,7 @@ std::string ArchivedName(const std::string& path)
     std::string base = dot == std::string::npos ? name : name.substr(0, dot);
     std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1, 3);
     extension.resize(3, '-');
-    return DirectoryPart(path) + base + "." + extension.substr(0, 2) + "z";
+    return FolderPart(path) + base + "." + extension.substr(0, 2) + "z";
 }
 
 std::string RestoreRun::SourceFile(const std::string& wanted, TransferMode mode) {
@@ -117,7 +115,7 @@ bool RestoreRun::SetLacks(const std::string& name) {
         if (std::string_view(archive) == "desktop.zip") order.push_back("desktop1.zip");
     }
     const auto at = std::find_if(order.begin(), order.end(), [&](const std::string& entry) {
-        return registry::EqualNoCase(entry, name);
+        return EqualNoCase(entry, name);
     });
     if (at == order.end()) return false;
     Files& files = m_program.platform.files();
@@ -137,7 +135,7 @@ void RestoreRun::RestoreFile(const std::string& source, const std::string& dest,
     Transfer transfer(m_program);
     switch (mode) {
     case TransferMode::Plain: transfer.CopyFile(found, dest, 0); break;
-    case TransferMode::Archive: transfer.ExtractAll(found, DirectoryPart(dest), 0); break;
+    case TransferMode::Archive: transfer.ExtractAll(found, FolderPart(dest), 0); break;
     case TransferMode::None: transfer.CopyAttributes(found, dest); break;
     }
 }
@@ -145,7 +143,7 @@ void RestoreRun::RestoreFile(const std::string& source, const std::string& dest,
 void RestoreRun::RunRestore(const std::string& filePath, RestoreSourceKind kind, const RestoreExtents& extents)
 {
     core::RunState& run = m_program.run;
-    m_source = DirectoryPart(filePath);
+    m_source = FolderPart(filePath);
     m_kind = kind;
     m_extents = extents;
     run.fileCount = 0;

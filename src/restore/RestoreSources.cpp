@@ -8,7 +8,6 @@
 namespace brx::restore {
 
 using namespace brx::platform;
-using registry::UpperCase;
 
 namespace {
 
@@ -240,7 +239,7 @@ std::string RestorePage::UserHiveMask(const std::string& directory)
         const std::string name = "user" + std::to_string(n);
         const std::string value = m_program.platform.profile().readString(index, "MultiUsers", name, "");
         if (value.empty()) break;
-        if (UpperCase(registry::DirectoryPart(value)) == user) mask = name;
+        if (UpperCase(FolderPart(value)) == user) mask = name;
     }
     return mask;
 }

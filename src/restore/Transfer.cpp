@@ -10,7 +10,6 @@
 namespace brx::restore {
 
 using namespace brx::platform;
-using registry::FileNamePart;
 
 zip::ZipEngine& Transfer::Engine()
 {

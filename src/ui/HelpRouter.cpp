@@ -3,21 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/WindowsNames.h"
+
 namespace brx::ui {
 namespace {
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string FileNamePart(const std::string& path)
-{
-    const auto slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
 {
@@ -53,10 +42,10 @@ std::optional<HelpPage> ResolveHelpFile(const std::string& helpFile)
     std::string file = helpFile;
     std::string window;
     if (const auto gt = file.find('>'); gt != std::string::npos) {
-        window = Lower(file.substr(gt + 1));
+        window = platform::LowerCase(file.substr(gt + 1));
         file.erase(gt);
     }
-    const std::string name = Lower(FileNamePart(file));
+    const std::string name = platform::LowerCase(platform::FileNamePart(file));
     HelpPage page;
     if (name == "brellix2k.hlp")
         page.edition = HelpEdition::Win2000;
@@ -73,7 +62,7 @@ std::optional<std::string> PageForTopic(const std::string& topic)
 {
     if (topic.empty())
         return "index.html";
-    const std::string lower = Lower(topic);
+    const std::string lower = platform::LowerCase(topic);
     if (lower.rfind("topic", 0) != 0 || lower.size() == 5)
         return std::nullopt;
     const std::string number = lower.substr(5);

@@ -5,6 +5,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "platform/WindowsNames.h"
+
 namespace brx::ui {
 
 using core::Answer;
@@ -12,13 +14,6 @@ using core::MessageButtons;
 using core::MessageIcon;
 
 namespace {
-
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 QMessageBox::StandardButton QtButton(Answer answer)
 {
@@ -207,7 +202,7 @@ std::optional<std::string> QtUi::InputBox(const std::string& caption, const std:
     std::string line;
     switch (TakeAnswer(caption, prompt, line)) {
     case AnswerSource::Queued:
-        if (Upper(line) == "CANCEL")
+        if (platform::UpperCase(line) == "CANCEL")
             return std::nullopt;
         return line.empty() ? initial : line;
     case AnswerSource::Nobody:
@@ -230,7 +225,7 @@ std::optional<std::string> QtUi::ChooseDirectory(const std::string& caption,
     std::string line;
     switch (TakeAnswer(shownCaption, start, line)) {
     case AnswerSource::Queued:
-        if (Upper(line) == "CANCEL")
+        if (platform::UpperCase(line) == "CANCEL")
             return std::nullopt;
         return line.empty() ? start : line;
     case AnswerSource::Nobody:
@@ -258,7 +253,7 @@ std::optional<std::string> QtUi::ChooseOpenFile(const std::string& title,
     std::string line;
     switch (TakeAnswer(title, initialDirectory, line)) {
     case AnswerSource::Queued:
-        if (line.empty() || Upper(line) == "CANCEL")
+        if (line.empty() || platform::UpperCase(line) == "CANCEL")
             return std::nullopt;
         return line;
     case AnswerSource::Nobody:

@@ -1,15 +1,10 @@
 #include "zip/Mask.h"
 
-#include <cctype>
+#include "platform/WindowsNames.h"
 
 namespace brx::zip {
 
 namespace {
-
-char fold(char c)
-{
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
 
 // Matches one character against the set that starts after "<" at mask[pos]; sets `end` to the
 // position after ">". A set without its closing ">" is taken literally as "<".
@@ -29,25 +24,23 @@ bool matchSet(std::string_view mask, std::size_t pos, char c, std::size_t& end, 
         negate = true;
         ++i;
     }
-    const char folded = fold(c);
     bool found = false;
     for (; i < close; ++i) {
         if (i + 2 < close && mask[i + 1] == '-') {
-            const char low = fold(mask[i]);
-            const char high = fold(mask[i + 2]);
-            if (folded >= low && folded <= high)
+            const char low = mask[i];
+            const char high = mask[i + 2];
+            if (c >= low && c <= high)
                 found = true;
             i += 2;
-        } else if (fold(mask[i]) == folded) {
+        } else if (mask[i] == c) {
             found = true;
         }
     }
     return found != negate;
 }
 
-}  // namespace
-
-bool MatchWildcard(std::string_view mask, std::string_view text, FinalStar finalStar)
+// Mask and text come folded to lower case.
+bool MatchFolded(std::string_view mask, std::string_view text, FinalStar finalStar)
 {
     // Iterative matcher with one backtracking point for the last "*" seen.
     std::size_t m = 0, t = 0;
@@ -71,7 +64,7 @@ bool MatchWildcard(std::string_view mask, std::string_view text, FinalStar final
                 if (!valid)
                     next = m + 1;
             } else {
-                ok = fold(mask[m]) == fold(text[t]);
+                ok = mask[m] == text[t];
             }
             if (ok) {
                 m = next;
@@ -89,6 +82,13 @@ bool MatchWildcard(std::string_view mask, std::string_view text, FinalStar final
     return m == mask.size();
 }
 
+}  // namespace
+
+bool MatchWildcard(std::string_view mask, std::string_view text, FinalStar finalStar)
+{
+    return MatchFolded(platform::LowerCase(mask), platform::LowerCase(text), finalStar);
+}
+
 bool MatchListMask(std::string_view listMask, std::string_view fullPath)
 {
     FinalStar finalStar = FinalStar::CrossesFolders;
@@ -99,22 +99,12 @@ bool MatchListMask(std::string_view listMask, std::string_view fullPath)
     }
     if (listMask.find('\\') != std::string_view::npos)
         return MatchWildcard(listMask, fullPath, finalStar);
-    const std::size_t slash = fullPath.rfind('\\');
-    const std::string_view name = slash == std::string_view::npos ? fullPath : fullPath.substr(slash + 1);
-    return MatchWildcard(listMask, name, finalStar);
+    return MatchWildcard(listMask, platform::FileNamePart(fullPath), finalStar);
 }
 
 bool IsMask(std::string_view entry)
 {
     return entry.find_first_of("*?<>|") != std::string_view::npos;
-}
-
-std::string AsciiLower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = fold(c);
-    return out;
 }
 
 }  // namespace brx::zip

@@ -1,5 +1,6 @@
 // File masks as the program writes them: "*" any run of characters (also "\"), "?" one
-// character, "<a-z>" one character of a set ("<^...>" or "<!...>" outside it). Case is ignored.
+// character, "<a-z>" one character of a set ("<^...>" or "<!...>" outside it). Case is ignored,
+// as Windows ignores it in file names.
 #pragma once
 
 #include <string>
@@ -21,8 +22,5 @@ bool MatchListMask(std::string_view listMask, std::string_view fullPath);
 
 // True when the text holds any of the characters that make a list entry a mask.
 bool IsMask(std::string_view entry);
-
-// Lower case of the ASCII letters; other bytes are left alone.
-std::string AsciiLower(std::string_view text);
 
 }  // namespace brx::zip

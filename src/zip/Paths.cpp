@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/Files.h"
-#include "zip/Mask.h"
+#include "platform/WindowsNames.h"
 #include "zip/ZipEngine.h"
 
 namespace brx::zip {
@@ -45,7 +45,7 @@ std::string ArchiveOnDisk(platform::Files& files, std::string_view zipName) {
             continue;
         // "desktop.*" also matches "desktop.zip.001" and the like only through its short name;
         // the long name must be this archive's own block.
-        if (!EqualNoCase(entry.name, NameOf(BlockName(zipName, std::stoi(std::string(extension))))))
+        if (!platform::EqualNoCase(entry.name, platform::FileNamePart(BlockName(zipName, std::stoi(std::string(extension))))))
             continue;
         last = std::max(last, std::stoi(std::string(extension)));
     }
@@ -55,30 +55,6 @@ std::string ArchiveOnDisk(platform::Files& files, std::string_view zipName) {
 std::string TemporaryName(std::string_view path)
 {
     return std::string(path) + kTemporarySuffix;
-}
-
-std::string FolderOf(std::string_view path)
-{
-    const std::size_t slash = path.rfind('\\');
-    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
-}
-
-std::string NameOf(std::string_view path)
-{
-    const std::size_t slash = path.rfind('\\');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string DriveRootOf(std::string_view path)
-{
-    if (path.size() >= 2 && path[1] == ':')
-        return std::string(path.substr(0, 2)) + "\\";
-    return {};
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && AsciiLower(a) == AsciiLower(b);
 }
 
 std::string Trimmed(std::string_view text)
@@ -166,7 +142,7 @@ std::vector<std::string> Folded(std::string_view path)
             if (!folded.empty() && !folded.back().empty())
                 folded.pop_back();
         } else if (!component.empty() && component != ".") {
-            folded.push_back(AsciiLower(component));
+            folded.push_back(platform::LowerCase(component));
         }
     }
     return folded;

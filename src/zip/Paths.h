@@ -21,12 +21,6 @@ std::string BlockName(std::string_view zipName, int number);
 std::string ArchiveOnDisk(platform::Files& files, std::string_view zipName);
 // The name a file is written under until it is complete: the final name with "~brx" appended.
 std::string TemporaryName(std::string_view path);
-// "C:\a\b.txt" gives "C:\a\" and "b.txt".
-std::string FolderOf(std::string_view path);
-std::string NameOf(std::string_view path);
-// "C:\" for a path with a drive letter; empty otherwise.
-std::string DriveRootOf(std::string_view path);
-bool EqualNoCase(std::string_view a, std::string_view b);
 std::string Trimmed(std::string_view text);
 // True for a name that Windows reads as the parent folder: "..", and also "...", ".. " and
 // the like, since Windows drops the trailing dots and blanks of a name.

@@ -1,5 +1,6 @@
 #include "zip/ZipEngine.h"
 
+#include "platform/WindowsNames.h"
 #include "zip/Paths.h"
 #include "zip/ZipFormat.h"
 
@@ -24,7 +25,7 @@ void ZipEngine::UseProgramSettings()
 
 void ZipEngine::SetZipName(const std::string& name)
 {
-    if (!EqualNoCase(name, m_zipName))
+    if (!platform::EqualNoCase(name, m_zipName))
         ForgetDirectory();
     m_zipName = name;
 }

@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include "platform/WindowsNames.h"
 #include "zip/ArchiveInput.h"
 #include "zip/Mask.h"
 #include "zip/Paths.h"
@@ -118,13 +119,13 @@ private:
     }
 
     bool onRemovableDisk() {
-        const std::string root = DriveRootOf(m_engine.m_zipName);
+        const std::string root = platform::DriveRoot(m_engine.m_zipName);
         return !root.empty() && files().driveType(root) == platform::DriveType::Removable;
     }
 
     void decideSpanned()
     {
-        const std::string root = DriveRootOf(m_engine.m_zipName);
+        const std::string root = platform::DriveRoot(m_engine.m_zipName);
         m_engine.m_spanned = !root.empty() && files().driveType(root) == platform::DriveType::Removable;
     }
 
@@ -350,7 +351,7 @@ private:
     {
         std::vector<std::string> masks;
         for (const auto& mask : m_engine.FilesList)
-            masks.push_back(AsciiLower(mask));
+            masks.push_back(platform::LowerCase(mask));
         std::uint64_t total = 0;
         for (auto& entry : m_engine.m_entries) {
             entry.TestState = TTestState::NotTested;
@@ -362,7 +363,7 @@ private:
             else if (m_engine.DoAll)
                 entry.Selected = true;
             else
-                entry.Selected = matchesAny(masks, AsciiLower(entry.PathName + entry.FileName));
+                entry.Selected = matchesAny(masks, platform::LowerCase(entry.PathName + entry.FileName));
             if (entry.Selected)
                 total += entry.UncompressedSize;
         }

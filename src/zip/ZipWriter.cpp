@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/WindowsNames.h"
 #include "zip/ArchiveOutput.h"
 #include "zip/Mask.h"
 #include "zip/Paths.h"
@@ -162,7 +163,7 @@ class ZipWriteJob : public ZipJob {
             } else {
                 const auto info = files().stat(entry);
                 if (!info || info->isDirectory() || excluded(entry) ||
-                    archiveBitTestFails(info->attributes) || EqualNoCase(entry, m_engine.m_zipName))
+                    archiveBitTestFails(info->attributes) || platform::EqualNoCase(entry, m_engine.m_zipName))
                     continue;
                 total += info->size;
                 m_items.push_back({entry, false, std::move(info), identityOf(entry)});
@@ -175,8 +176,8 @@ class ZipWriteJob : public ZipJob {
                 recurse = body[0] == '>';
                 body.remove_prefix(1);
             }
-            const std::string folder = FolderOf(body);
-            const std::string nameMask = NameOf(body);
+            const std::string folder = platform::FolderPart(body);
+            const std::string nameMask = platform::FileNamePart(body);
             if (folder.empty() || !files().isDirectory(folder.substr(0, folder.size() - 1)))
                 continue;
             total += searchFolder(folder, nameMask, recurse);
@@ -198,8 +199,8 @@ class ZipWriteJob : public ZipJob {
             const std::string name =
                 info.name.find('.') == std::string::npos ? info.name + "." : info.name;
             if (!MatchWildcard(nameMask, name) || excluded(path) ||
-                EqualNoCase(path, m_engine.m_zipName) ||
-                EqualNoCase(path, TemporaryName(m_engine.m_zipName)) ||
+                platform::EqualNoCase(path, m_engine.m_zipName) ||
+                platform::EqualNoCase(path, TemporaryName(m_engine.m_zipName)) ||
                 archiveBitTestFails(info.attributes))
                 continue;
             m_items.push_back({path, false, info, storedFolder + info.name});
@@ -223,7 +224,7 @@ class ZipWriteJob : public ZipJob {
 
     std::string storedWindowsName(const SourceItem& item) const {
         std::string name = CollapseSeparators(item.path);
-        if (!m_engine.StorePaths) return item.folder ? std::string() : NameOf(name);
+        if (!m_engine.StorePaths) return item.folder ? std::string() : platform::FileNamePart(name);
         if (!m_engine.StoreVolumes) {
             if (name.size() >= 2 && name[1] == ':') name.erase(0, 2);
             name.erase(0, name.find_first_not_of('\\'));
@@ -231,7 +232,7 @@ class ZipWriteJob : public ZipJob {
         return name;
     }
 
-    static std::string key(const std::string& windowsName) { return AsciiLower(windowsName); }
+    static std::string key(const std::string& windowsName) { return platform::LowerCase(windowsName); }
 
     // --- an existing archive ------------------------------------------------------------------
 
@@ -288,7 +289,7 @@ class ZipWriteJob : public ZipJob {
     }
 
     std::uint64_t freeSpaceOf(const std::string& path) {
-        const auto space = files().diskFreeSpace(DriveRootOf(path));
+        const auto space = files().diskFreeSpace(platform::DriveRoot(path));
         return space ? space->freeBytes : 0;
     }
 
@@ -761,7 +762,7 @@ class ZipWriteJob : public ZipJob {
         for (const std::string& old : m_oldParts) {
             const bool kept =
                 std::any_of(m_finalNames.begin(), m_finalNames.end(),
-                            [&](const std::string& name) { return EqualNoCase(name, old); });
+                            [&](const std::string& name) { return platform::EqualNoCase(name, old); });
             if (!kept) platform::DiscardFile(files(), old);
         }
     }

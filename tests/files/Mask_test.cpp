@@ -15,6 +15,7 @@ TEST(Mask, MatchesStarsQuestionMarksAndSetsWithoutCase) {
         {"C:\\DATA\\*.TMP", "C:\\DATA\\SUB\\A.TMP", true},  // "*" crosses folders
         {"C:\\DATA\\*.TMP", "C:\\DATA\\A.TXT", false},
         {"c:\\data\\b.txt", "C:\\DATA\\B.TXT", true},
+        {"C:\\DATEN\\*.ÄRZ", "c:\\daten\\brief.ärz", true},  // Latin-1 letters fold too
         {"*.T?T", "NOTE.TXT", true},
         {"*.T?T", "NOTE.TT", false},
         {"FILE[0-9].DAT", "FILE7.DAT", true},

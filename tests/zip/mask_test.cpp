@@ -23,6 +23,8 @@ TEST(Mask, MatchesListMasksAsTheProgramWritesThem)
         {"?.dat", "C:\\ab.dat", false},
         // With "\" the full path counts, without regard to case, and "*" crosses folders.
         {"C:\\WINNT\\win.ini", "c:\\winnt\\WIN.INI", true},
+        {"*ÉTÉ*", "C:\\Photos été.jpg", true},  // Latin-1 letters fold too, accents stay
+        {"*ete*", "C:\\Photos été.jpg", false},
         {"C:\\DATA\\*", "C:\\DATA\\sub\\deep.txt", true},
         {">C:\\DATA\\*", "C:\\DATA\\sub\\deep.txt", true},
         // After "|" a final "*" stays in its folder; other stars still cross.

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/Error.h"
+#include "platform/WindowsNames.h"
 #include "platform/hosted/Machine.h"
 #include "platform/hosted/regf/HiveAuthor.h"
 #include "platform/hosted/regf/RegfFormat.h"
@@ -355,18 +356,10 @@ void writeUserClasses(HiveAuthor& hive, const DemoContext&) {
     hive.key("Local Settings\\Software\\Microsoft");
 }
 
-bool sameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // The rest of `key` after `prefix` (compared without regard to case); empty when it does not
 // start with it.
 std::string afterPrefix(const std::string& key, const std::string& prefix) {
-    if (key.size() <= prefix.size() || !sameText(key.substr(0, prefix.size()), prefix)) return {};
+    if (key.size() <= prefix.size() || !EqualNoCase(key.substr(0, prefix.size()), prefix)) return {};
     return key.substr(prefix.size());
 }
 
@@ -375,20 +368,20 @@ void writeHive(const std::string& key, const std::string& file, const DemoContex
     const std::string machine = afterPrefix(key, "\\REGISTRY\\MACHINE\\");
     const std::string user = afterPrefix(key, "\\REGISTRY\\USER\\");
     const std::string& sid = demo.layout.userSid;
-    if (sameText(machine, "SYSTEM")) {
+    if (EqualNoCase(machine, "SYSTEM")) {
         writeSystem(hive, demo);
-    } else if (sameText(machine, "SOFTWARE")) {
+    } else if (EqualNoCase(machine, "SOFTWARE")) {
         writeSoftware(hive, demo);
         fragment(hive);
-    } else if (sameText(machine, "SAM")) {
+    } else if (EqualNoCase(machine, "SAM")) {
         writeSam(hive, demo);
-    } else if (sameText(machine, "SECURITY")) {
+    } else if (EqualNoCase(machine, "SECURITY")) {
         writeSecurity(hive, demo);
-    } else if (sameText(user, ".DEFAULT")) {
+    } else if (EqualNoCase(user, ".DEFAULT")) {
         writeDefaultUser(hive, demo);
-    } else if (sameText(user, sid)) {
+    } else if (EqualNoCase(user, sid)) {
         writeUser(hive, demo);
-    } else if (sameText(user, sid + "_Classes")) {
+    } else if (EqualNoCase(user, sid + "_Classes")) {
         writeUserClasses(hive, demo);
     }
     std::error_code error;

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/Security.h"
+#include "platform/WindowsNames.h"
 #include "platform/hosted/PendingReplacements.h"
 #include "platform/hosted/regf/CompactCopy.h"
 #include "platform/hosted/regf/EmptyHive.h"
@@ -60,19 +61,6 @@ std::string temporaryHostFile() {
     if (fd < 0) return {};
     ::close(fd);
     return pattern;
-}
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
-
-bool startsWithName(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && sameName(text.substr(0, prefix.size()), prefix);
 }
 
 std::vector<std::string> splitPath(const std::string& path) {
@@ -294,7 +282,7 @@ Hive* HostedRegistry::hiveFor(std::size_t mountIndex) {
 
 std::optional<std::size_t> HostedRegistry::mountByPath(const std::string& registryPath) const {
     for (std::size_t i = 0; i < m_config.mounts.size(); ++i)
-        if (sameName(m_config.mounts[i].registryPath, registryPath)) return i;
+        if (EqualNoCase(m_config.mounts[i].registryPath, registryPath)) return i;
     return std::nullopt;
 }
 
@@ -303,7 +291,7 @@ std::optional<std::size_t> HostedRegistry::mountUnder(const std::string& prefix,
                                                       std::size_t index) const {
     for (std::size_t i = 0; i < m_config.mounts.size(); ++i) {
         const std::string& path = m_config.mounts[i].registryPath;
-        if (!startsWithName(path, prefix) || path.find('\\', prefix.size()) != std::string::npos)
+        if (!StartsWithNoCase(path, prefix) || path.find('\\', prefix.size()) != std::string::npos)
             continue;
         if (index-- == 0) return i;
     }
@@ -339,15 +327,15 @@ std::optional<OpenKey> HostedRegistry::hiveListKey(const OpenKey& start,
     auto parts = splitPath(subKey);
     std::optional<std::size_t> system;
     if (start.kind == KeyKind::Machine && !parts.empty() &&
-        sameName(parts.front(), lastComponent(kSystemHive))) {
+        EqualNoCase(parts.front(), lastComponent(kSystemHive))) {
         system = mountByPath(kSystemHive);
         parts.erase(parts.begin());
     } else if (start.kind == KeyKind::Node && start.hivePath.empty() &&
-               sameName(m_config.mounts[start.mount].registryPath, kSystemHive)) {
+               EqualNoCase(m_config.mounts[start.mount].registryPath, kSystemHive)) {
         system = start.mount;
     }
-    if (!system || parts.size() != 3 || !sameName(parts[0], "CurrentControlSet") ||
-        !sameName(parts[1], "Control") || !sameName(parts[2], "hivelist"))
+    if (!system || parts.size() != 3 || !EqualNoCase(parts[0], "CurrentControlSet") ||
+        !EqualNoCase(parts[1], "Control") || !EqualNoCase(parts[2], "hivelist"))
         return std::nullopt;
     return OpenKey::at(KeyKind::HiveList, *system, 0, "CurrentControlSet\\Control\\hivelist");
 }
@@ -397,9 +385,9 @@ ErrorCode HostedRegistry::step(const OpenKey& from, const std::string& component
     Hive* hive = hiveFor(from.mount);
     if (!hive) return kErrorBadDb;
     hive_h* h = hive->handle();
-    const bool inSystemHive = sameName(m_config.mounts[from.mount].registryPath, kSystemHive);
+    const bool inSystemHive = EqualNoCase(m_config.mounts[from.mount].registryPath, kSystemHive);
     std::string name = component;
-    if (inSystemHive && from.hivePath.empty() && sameName(component, "CurrentControlSet")) {
+    if (inSystemHive && from.hivePath.empty() && EqualNoCase(component, "CurrentControlSet")) {
         const hive_node_h select = hivex_node_get_child(h, from.node, "Select");
         const hive_value_h current = select ? hivex_node_get_value(h, select, "Current") : 0;
         if (!current) return kErrorFileNotFound;
@@ -407,9 +395,9 @@ ErrorCode HostedRegistry::step(const OpenKey& from, const std::string& component
         std::snprintf(set, sizeof set, "ControlSet%03u", static_cast<unsigned>(hivex_value_dword(h, current)));
         name = set;
     }
-    if (inSystemHive && sameName(component, "hivelist")) {
+    if (inSystemHive && EqualNoCase(component, "hivelist")) {
         const auto parts = splitPath(from.hivePath);
-        if (parts.size() == 2 && startsWithName(parts[0], "ControlSet") && sameName(parts[1], "Control")) {
+        if (parts.size() == 2 && StartsWithNoCase(parts[0], "ControlSet") && EqualNoCase(parts[1], "Control")) {
             *out = OpenKey::at(KeyKind::HiveList, from.mount, 0, from.hivePath + "\\hivelist");
             return kErrorSuccess;
         }
@@ -562,7 +550,7 @@ ErrorCode HostedRegistry::queryValue(HKey key, const std::string& name, RegValue
     if (const ErrorCode error = resolve(key, &open); error != kErrorSuccess) return error;
     if (open.kind == KeyKind::HiveList) {
         for (const RegValue& entry : hiveListValues()) {
-            if (!sameName(entry.name, name)) continue;
+            if (!EqualNoCase(entry.name, name)) continue;
             *value = entry;
             return kErrorSuccess;
         }
@@ -604,7 +592,7 @@ ErrorCode HostedRegistry::deleteValue(HKey key, const std::string& name) {
     for (hive_value_h handle : values(h, open.node)) {
         RegValue value;
         if (!readValue(h, handle, &value)) return kErrorBadDb;
-        if (!found && sameName(value.name, name)) {
+        if (!found && EqualNoCase(value.name, name)) {
             found = true;
             continue;
         }

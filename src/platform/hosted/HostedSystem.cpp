@@ -37,13 +37,13 @@ LocalTime fromTm(const std::tm& tm) {
 
 std::optional<std::string> HostedSystem::environment(const std::string& name) {
     for (const auto& [key, value] : machine_.environment)
-        if (equalsNoCase(key, name)) return value;
+        if (EqualNoCase(key, name)) return value;
     // Variables every Windows session has, derived from the machine when not listed.
     const std::string windows = machine_.windowsDirectory;
-    if (equalsNoCase(name, "SystemRoot") || equalsNoCase(name, "windir")) return windows;
-    if (equalsNoCase(name, "SystemDrive")) return windows.substr(0, 2);
-    if (equalsNoCase(name, "USERNAME")) return machine_.userName;
-    if (equalsNoCase(name, "COMPUTERNAME")) return machine_.computerName;
+    if (EqualNoCase(name, "SystemRoot") || EqualNoCase(name, "windir")) return windows;
+    if (EqualNoCase(name, "SystemDrive")) return windows.substr(0, 2);
+    if (EqualNoCase(name, "USERNAME")) return machine_.userName;
+    if (EqualNoCase(name, "COMPUTERNAME")) return machine_.computerName;
     return std::nullopt;
 }
 

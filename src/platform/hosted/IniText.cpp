@@ -1,6 +1,5 @@
 #include "platform/hosted/IniText.h"
 
-#include <cctype>
 
 namespace brx::platform::hosted {
 
@@ -49,30 +48,6 @@ std::string unquote(std::string_view text) {
     return std::string(text);
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
-std::string toUpperAscii(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-std::string toLowerAscii(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 IniText IniText::parse(std::string_view text) {
     IniText ini;
     std::size_t start = 0;
@@ -99,7 +74,7 @@ std::string IniText::serialize() const {
 std::optional<IniText::Range> IniText::findSection(std::string_view section) const {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         auto name = sectionName(lines_[i]);
-        if (!name || !equalsNoCase(*name, section)) continue;
+        if (!name || !EqualNoCase(*name, section)) continue;
         std::size_t end = i + 1;
         while (end < lines_.size() && !sectionName(lines_[end])) ++end;
         return Range{i, end};
@@ -110,7 +85,7 @@ std::optional<IniText::Range> IniText::findSection(std::string_view section) con
 std::optional<std::size_t> IniText::findKey(const Range& range, std::string_view key) const {
     for (std::size_t i = range.header + 1; i < range.end; ++i) {
         auto entry = keyLine(lines_[i]);
-        if (entry && equalsNoCase(entry->key, key)) return i;
+        if (entry && EqualNoCase(entry->key, key)) return i;
     }
     return std::nullopt;
 }

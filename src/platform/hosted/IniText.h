@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/WindowsNames.h"
+
 namespace brx::platform::hosted {
 
 class IniText {
@@ -46,8 +48,5 @@ class IniText {
 std::string trimBlanks(std::string_view text);
 // Removes one pair of enclosing double quotes.
 std::string unquote(std::string_view text);
-bool equalsNoCase(std::string_view a, std::string_view b);
-std::string toUpperAscii(std::string_view text);
-std::string toLowerAscii(std::string_view text);
 
 }  // namespace brx::platform::hosted

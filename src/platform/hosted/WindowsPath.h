@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/WindowsNames.h"
+
 namespace brx::platform::hosted {
 
 struct WindowsPath {
@@ -25,9 +27,5 @@ std::optional<WindowsPath> parseWindowsPath(std::string_view path);
 std::string windowsParent(std::string_view path);
 // The last component ("C:\a\b.txt" → "b.txt").
 std::string windowsFileName(std::string_view path);
-
-// Case folding for file names: ASCII and Latin-1 letters, on UTF-8 text.
-std::string foldCase(std::string_view name);
-bool sameName(std::string_view a, std::string_view b);
 
 }  // namespace brx::platform::hosted
