@@ -40,20 +40,17 @@ enum class ErrorKind {
 };
 
 class Error : public std::runtime_error {
-public:
-    Error(ErrorKind kind, const std::string& message) : std::runtime_error(message), m_kind(kind)
-    {
-    }
+  public:
+    Error(ErrorKind kind, const std::string& message) : std::runtime_error(message), m_kind(kind) {}
     ErrorKind kind() const { return m_kind; }
 
-private:
+  private:
     ErrorKind m_kind;
 };
 
 // Whether `error` is an Error of `kind`: for the catch that lets one kind through and handles
 // every other failure.
-inline bool HasKind(const std::exception& error, ErrorKind kind)
-{
+inline bool HasKind(const std::exception& error, ErrorKind kind) {
     const auto* ours = dynamic_cast<const Error*>(&error);
     return ours != nullptr && ours->kind() == kind;
 }

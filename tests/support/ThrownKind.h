@@ -9,8 +9,7 @@ namespace brx::test {
 
 // Empty when the call returns; anything other than an Error passes through.
 template <typename Call>
-std::optional<ErrorKind> ThrownKind(Call call)
-{
+std::optional<ErrorKind> ThrownKind(Call call) {
     try {
         call();
     } catch (const Error& error) {
