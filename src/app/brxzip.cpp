@@ -252,7 +252,7 @@ int RunBrxzip(platform::Platform& platform, bool hostMode, const std::vector<std
     } catch (const UsageError& error) {
         err << "brxzip: " << error.text << "\n" << kUsage;
         return 2;
-    } catch (const zip::ZipError& error) {
+    } catch (const Error& error) {
         err << error.what() << "\n";
         return 1;
     } catch (const std::invalid_argument&) {

@@ -4,7 +4,7 @@
 
 #include "backup/Deleting.h"
 #include "backup/Paths.h"
-#include "core/Error.h"
+#include "platform/Error.h"
 #include "files/Packages.h"
 #include "platform/WindowsNames.h"
 #include "registry/HiveSave.h"
@@ -275,7 +275,7 @@ void BackupRun::BackupClick(int index) {
     core::Program& program = m_program;
     core::Ui& ui = program.ui;
     auto& file = program.Settings().File();
-    file.WriteBool(core::section::kAutomation[core::kRunBackup1 + index], "switch", false);
+    file.WriteBool(core::section::kAutomation[core::kRunBackup1 + index], core::key::kSwitch, false);
     program.SwitchConfiguration(index + 1);
     const core::Configuration& config = program.settings.config;
     const std::string& title = program.edition.title;
@@ -343,7 +343,7 @@ void BackupRun::BackupClick(int index) {
         Finish(run);
         // A cancelled run has said so in its warning list; the error that stopped the engine
         // adds nothing to that.
-        if (program.run.cancel) throw core::Cancelled(error.what());
+        if (program.run.cancel) throw Error(ErrorKind::Cancelled, error.what());
         throw;
     } catch (...) {
         Finish(run);
@@ -351,7 +351,7 @@ void BackupRun::BackupClick(int index) {
     }
     Finish(run);
     // Cancel stops the whole button press or start, not just this configuration.
-    if (program.run.cancel) throw core::Cancelled(core::kUserCancelled);
+    if (program.run.cancel) throw Error(ErrorKind::Cancelled, core::kUserCancelled);
 }
 
 bool BackupRun::PrepareRemovableTarget(Run& run) {
@@ -380,7 +380,7 @@ bool BackupRun::PrepareRemovableTarget(Run& run) {
                                                    : platform::CreateDirectories(files, run.setDirectory);
     if (!made) {
         program.run.error = true;
-        throw RunEnded(kUnableToCreate + run.setDirectory);
+        throw Error(ErrorKind::RunEnded, kUnableToCreate + run.setDirectory);
     }
     return true;
 }
@@ -416,7 +416,7 @@ void BackupRun::BackupRegistry(Run& run) {
         program.ui.Warn(program.edition.title, kBackupNotSuccessfulText);
         program.run.error = true;
         program.run.AddWarning(kRegistryNotBackedUp);
-        throw RunEnded(error.what());
+        throw Error(ErrorKind::RunEnded, error.what());
     }
 }
 
@@ -453,7 +453,7 @@ void BackupRun::BackupItems(Run& run) {
         } catch (const std::exception& error) {
             program.run.error = true;
             program.run.AddWarning(archive);
-            throw RunEnded(error.what());
+            throw Error(ErrorKind::RunEnded, error.what());
         }
         m_packaging->AdvanceRun(run.step);
     }
@@ -473,11 +473,12 @@ void BackupRun::BackupPackages(Run& run) {
         try {
             m_packaging->ProduceArchive(archive, expanded.filesList, expanded.recurse,
                                         expanded.excludeList);
-        } catch (const zip::ZipError& error) {
+        } catch (const Error& error) {
+            if (!zip::IsEngineError(error)) throw;
             program.run.error = true;
             program.run.AddWarning(archive);
-            if (error.kind() == zip::ZipErrorKind::EUserCanceled || program.run.cancel)
-                throw RunEnded(error.what());
+            if (error.kind() == ErrorKind::EUserCanceled || program.run.cancel)
+                throw Error(ErrorKind::RunEnded, error.what());
         }
         m_packaging->AdvanceRun(run.step);
     }
@@ -487,13 +488,13 @@ void BackupRun::WriteDates(int index) {
     core::Program& program = m_program;
     auto& file = program.Settings().File();
     const auto today = program.platform.system().now();
-    file.WriteInteger(core::section::kLastBackup, "Year", today.year);
-    file.WriteInteger(core::section::kLastBackup, "Month", today.month);
-    file.WriteInteger(core::section::kLastBackup, "Day", today.day);
+    file.WriteInteger(core::section::kLastBackup, core::key::kYear, today.year);
+    file.WriteInteger(core::section::kLastBackup, core::key::kMonth, today.month);
+    file.WriteInteger(core::section::kLastBackup, core::key::kDay, today.day);
     const std::string section = core::section::kBackupPreferences + std::to_string(index + 1);
-    file.WriteInteger(section, "LastYear", today.year);
-    file.WriteInteger(section, "LastMonth", today.month);
-    file.WriteInteger(section, "LastDay", today.day);
+    file.WriteInteger(section, core::key::kLastYear, today.year);
+    file.WriteInteger(section, core::key::kLastMonth, today.month);
+    file.WriteInteger(section, core::key::kLastDay, today.day);
     program.settings.config.lastYear = today.year;
     program.settings.config.lastMonth = today.month;
     program.settings.config.lastDay = today.day;

@@ -2,24 +2,18 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <stdexcept>
 
 #include "backup/Deleting.h"
 #include "backup/Paths.h"
 #include "backup/SetNames.h"
 #include "files/Packages.h"
+#include "platform/Error.h"
 #include "platform/WindowsNames.h"
 
 namespace brx::backup {
 namespace {
 
 constexpr const char* kShortPrefix = "Short";
-constexpr const char* kBackupManagerSection = "Backup Manager";
-constexpr const char* kRestorePreferencesSection = "RestorePreferences";
-constexpr const char* kBackupToRestoreKey = "Backup to Restore";
-constexpr const char* kMostRecentBackup = "Most Recent Backup";
-constexpr const char* kNoBackups = "No Backups";
-constexpr const char* kRestoreSourcePrefix = "Brellix Backup - ";
 
 }  // namespace
 
@@ -35,7 +29,7 @@ std::optional<std::string> BackupSets::Read(const std::string& key) {
 
 void BackupSets::Write(const std::string& key, const std::string& value) {
     if (!m_platform.profile().write(m_file, kBackupDirectoriesSection, key, value))
-        throw std::runtime_error("Unable to write to " + m_file);
+        throw Error(ErrorKind::UnableToWrite, kMsgUnableToWrite + m_file);
 }
 
 std::vector<std::string> BackupSets::Entries() {
@@ -78,7 +72,7 @@ std::optional<std::string> BackupSets::ChooseSetDirectory(const SetRequest& requ
     const std::string target = CheckPath(request.target);
     auto create = [&](const std::string& directory) {
         if (!platform::CreateDirectories(files, directory))
-            throw std::runtime_error(kUnableToCreate + directory);
+            throw Error(ErrorKind::General, kUnableToCreate + directory);
     };
 
     if (request.kind != TargetKind::Fixed && !request.treatAsHardDrive) {
@@ -166,7 +160,7 @@ void BackupSets::Record(int S, const std::string& directory) {
 
 void BackupSets::MarkUnfinished(const std::string& directory) {
     auto opened = m_platform.files().open(directory + kUnfinishedMarker, platform::OpenMode::Write);
-    if (!opened.file) throw std::runtime_error(kUnableToCreate + directory + kUnfinishedMarker);
+    if (!opened.file) throw Error(ErrorKind::General, kUnableToCreate + directory + kUnfinishedMarker);
 }
 
 bool BackupSets::IsUnfinished(const std::string& directory) {
@@ -203,8 +197,9 @@ void BackupSets::ListUnlistedSets() {
     const std::string programDirectory = platform::FolderPart(m_file);
     for (int config = 1; config <= 4; ++config) {
         const std::string target =
-            m_platform.profile().readString(m_file, "BackupPreferences" + std::to_string(config),
-                                            "Target", config == 1 ? programDirectory : "");
+            m_platform.profile().readString(m_file,
+                                            core::section::kBackupPreferences + std::to_string(config),
+                                            core::key::kTarget, config == 1 ? programDirectory : "");
         if (target.empty()) continue;
         const std::string root = CheckPath(target);
         list(root);
@@ -248,7 +243,7 @@ SetListing BackupSets::FillList() {
     for (int c = 0; c < 3; ++c) {
         const std::string key = "Column" + std::to_string(c + 1) + "Width";
         listing.columnWidths[c] = platform::parseProfileInt(
-            profile.readString(m_file, kBackupManagerSection, key, ""), listing.columnWidths[c]);
+            profile.readString(m_file, core::section::kBackupManager, key, ""), listing.columnWidths[c]);
     }
     listing.backupsExist = Read("1").has_value();
     listing.firstMenuCaption = listing.backupsExist ? kMostRecentBackup : kNoBackups;
@@ -272,7 +267,8 @@ SetListing BackupSets::FillList() {
         listing.rows.push_back(row);
     }
     if (missing) {
-        profile.deleteSection(m_file, kBackupDirectoriesSection);
+        if (!profile.deleteSection(m_file, kBackupDirectoriesSection))
+            throw Error(ErrorKind::UnableToWrite, kMsgUnableToWrite + m_file);
         for (std::size_t i = 0; i < listing.rows.size(); ++i) {
             const std::string path = listing.rows[i].parent + listing.rows[i].name + "\\";
             Write(std::to_string(i + 1), path);
@@ -281,15 +277,16 @@ SetListing BackupSets::FillList() {
     }
 
     int k = platform::parseProfileInt(
-        profile.readString(m_file, kRestorePreferencesSection, kBackupToRestoreKey, ""), 0);
+        profile.readString(m_file, core::section::kRestorePreferences, core::key::kBackupToRestore, ""), 0);
     if (k < 0) k = 0;
     if (k > static_cast<int>(listing.rows.size())) {
-        profile.write(m_file, kRestorePreferencesSection, kBackupToRestoreKey, "0");
+        if (!profile.write(m_file, core::section::kRestorePreferences, core::key::kBackupToRestore, "0"))
+            throw Error(ErrorKind::UnableToWrite, kMsgUnableToWrite + m_file);
         k = 0;
     }
     listing.backupToRestore = k;
     listing.restoreSourceText =
-        kRestoreSourcePrefix + (k == 0 ? listing.firstMenuCaption : listing.rows[k - 1].Caption());
+        kBrellixBackupPrefix + (k == 0 ? listing.firstMenuCaption : listing.rows[k - 1].Caption());
     listing.packages = brx::files::Packages(profile, m_file).ListPackages();
     if (m_views.show) m_views.show(listing);
     return listing;

@@ -19,13 +19,19 @@
 #include <string>
 #include <vector>
 
+#include "core/Settings.h"
 #include "core/Ui.h"
 #include "platform/Platform.h"
 #include "zip/ZipEngine.h"
 
 namespace brx::backup {
 
-inline constexpr const char* kBackupDirectoriesSection = "Backup Directories";
+inline constexpr const char* kBackupDirectoriesSection = core::section::kBackupDirectories;
+// The first item of the list of sets to restore from.
+inline constexpr const char* kMostRecentBackup = "Most Recent Backup";
+inline constexpr const char* kNoBackups = "No Backups";
+// A set chosen for a restore is shown as this and its caption.
+inline constexpr const char* kBrellixBackupPrefix = "Brellix Backup - ";
 inline constexpr const char* kUnfinishedMarker = "unfinished.brx";
 // A set directory (or its marker) that cannot be made ends the run with this and the path.
 // The same text as the engine's for an archive it cannot create.

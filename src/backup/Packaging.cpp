@@ -216,7 +216,8 @@ void Packaging::ProduceArchive(const std::string& archive, const std::vector<std
         bool good = false;
         try {
             good = m_engine.TestArchive();
-        } catch (const zip::ZipError&) {
+        } catch (const Error& error) {
+            if (!zip::IsEngineError(error)) throw;
             good = false;
         }
         if (!good) {
@@ -230,7 +231,7 @@ void Packaging::ProduceArchive(const std::string& archive, const std::vector<std
 void Packaging::Fail(const std::string& listed, const std::string& message) {
     m_run.error = true;
     m_run.AddWarning(listed);
-    throw RunEnded(message);
+    throw Error(ErrorKind::RunEnded, message);
 }
 
 void Packaging::ProcessFile(const std::string& source, const std::string& destination, bool flag,
@@ -251,9 +252,8 @@ void Packaging::ProcessFile(const std::string& source, const std::string& destin
                 ExtractOne(source, destination, flag);
                 break;
         }
-    } catch (const RunEnded&) {
-        throw;
     } catch (const std::exception& error) {
+        if (HasKind(error, ErrorKind::RunEnded)) throw;
         Fail(source, error.what());
     }
     if (mode != FileMode::Copy) AdvanceRun(step);
@@ -266,9 +266,8 @@ void Packaging::PackFiles(const std::vector<std::string>& sources, const std::st
         m_ui.SetProgressStatus("Producing " + platform::FileNamePart(archive) +
                                (sources.empty() ? std::string() : ProfileSuffix(sources.front())));
         ProduceArchive(archive, sources, false);
-    } catch (const RunEnded&) {
-        throw;
     } catch (const std::exception& error) {
+        if (HasKind(error, ErrorKind::RunEnded)) throw;
         Fail(archive, error.what());
     }
     AdvanceRun(step);
@@ -308,17 +307,17 @@ void Packaging::PackWhole(const std::vector<std::string>& sources, const std::st
     // Built beside the archive and renamed over it when whole: an old archive there keeps its
     // place until then and gives no entries to the new one.
     const std::string temporary = archive + zip::kTemporarySuffix;
-    files.deleteFile(temporary);
+    platform::DiscardFile(files, temporary);
     m_ui.SetProgressStatus("Producing " + platform::FileNamePart(archive));
     try {
         ProduceArchive(temporary, sources, false);
     } catch (const std::exception& error) {
-        files.deleteFile(temporary);
+        platform::DiscardFile(files, temporary);
         Fail(archive, error.what());
     }
     if (!files.exists(temporary) ||
         files.replaceFile(temporary, archive) != platform::kErrorSuccess) {
-        files.deleteFile(temporary);
+        platform::DiscardFile(files, temporary);
         Fail(archive, "Cannot copy " + temporary + " to " + archive);
     }
     m_run.fileCount = count + 1;
@@ -355,7 +354,7 @@ void Packaging::CopyOne(const std::string& source, const std::string& destinatio
     }
     if (ok) ok = files.replaceFile(temporary, destination) == platform::kErrorSuccess;
     if (!ok) {
-        files.deleteFile(temporary);
+        platform::DiscardFile(files, temporary);
         return failed();
     }
     if (auto info = files.stat(source)) files.setFileTime(destination, info->modified);
@@ -651,8 +650,12 @@ void Packaging::CopyTree(const std::string& baseDirectory, const std::string& fo
 void Packaging::NoteInUse(const std::string& source, const std::string& copy) {
     auto& files = m_platform.files();
     const std::string wininit = m_paths.windowsBootDirectory + "wininit.ini";
-    m_platform.profile().write(wininit, "Rename", ShortFileName(files, source),
-                               ShortFileName(files, copy));
+    // Without its line in wininit.ini the file is never taken: it is listed as not backed up.
+    if (!m_platform.profile().write(wininit, "Rename", ShortFileName(files, source),
+                                    ShortFileName(files, copy))) {
+        m_run.error = true;
+        m_run.AddWarning(source);
+    }
 }
 
 bool Packaging::WaitForRoom(const std::string& destination, std::uint64_t size) {
@@ -714,7 +717,7 @@ void Packaging::CopyTreeFile(const std::string& baseDirectory, const std::string
 
 bool Packaging::DisketteReady(char letter) {
     const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    if (upper < 'A' || upper > 'Z') throw RunEnded("Not a valid drive ID");
+    if (upper < 'A' || upper > 'Z') throw Error(ErrorKind::RunEnded, "Not a valid drive ID");
     const std::string root = std::string(1, upper) + ":\\";
     auto& files = m_platform.files();
     return files.driveReady(root) && files.diskFreeSpace(root).has_value();

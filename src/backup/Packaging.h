@@ -4,19 +4,19 @@
 // disk prompts of removable media; and the progress figures of the run.
 //
 // Failures of single files go to the warning list and set the error flag; the run goes on.
-// A failure inside ProcessFile or ZipDir ends the run: it is listed and then thrown on as
-// RunEnded, so the caller can still do its finishing steps. After any failure, what was written
-// stays in the set, except an archive that ended up empty, which is removed.
+// A failure inside ProcessFile or ZipDir ends the run: it is listed and then thrown on as an
+// Error of kind RunEnded, so the caller can still do its finishing steps. After any failure, what
+// was written stays in the set, except an archive that ended up empty, which is removed.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/RunState.h"
 #include "core/Ui.h"
+#include "platform/Error.h"
 #include "platform/Platform.h"
 #include "zip/ZipEngine.h"
 
@@ -28,13 +28,6 @@ namespace brx::backup {
 
 enum class TargetKind;
 enum class BackupType;
-
-// A failure that ends the current run after its finishing steps; what() is the message the
-// default error display shows.
-class RunEnded : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 // ProcessFile's modes.
 enum class FileMode : int { Pack = 1, Copy = 2, CopyAndStep = 3, Extract = 6, CopyQuiet = 7 };

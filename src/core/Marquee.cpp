@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/Error.h"
+#include "platform/Error.h"
 #include "core/Program.h"
 #include "core/SystemPaths.h"
 #include "platform/WindowsNames.h"
@@ -92,16 +92,16 @@ public:
 
     std::string Build()
     {
-        const bool justDone = ReadFlag("DorAdur", "JustDone");
+        const bool justDone = ReadFlag(section::kDorAdur, key::kJustDone);
         if (justDone) CompleteDorAdur();
         const std::uint64_t archived = ArchivedHiveTotal();
         const std::uint64_t live = HiveTotal(m_site.windowsDirectory + "System32\\config\\");
         if (justDone) {
-            m_profile.write(m_site.settingsFile, "DorAdur", "JustDone", "0");
-            m_profile.write(m_site.settingsFile, "DorAdur", "LastReduction",
+            m_profile.write(m_site.settingsFile, section::kDorAdur, key::kJustDone, "0");
+            m_profile.write(m_site.settingsFile, section::kDorAdur, key::kLastReduction,
                             std::to_string(ReductionKb(live)));
         }
-        const long long reduction = ReadInt("DorAdur", "LastReduction");
+        const long long reduction = ReadInt(section::kDorAdur, key::kLastReduction);
 
         return BackupSegment() + ConfigSegment() + "   " + MarqueeTip(m_today.day, m_site.ntEdition) +
                "   " + DorAdurSegment(archived, live, reduction) +
@@ -204,23 +204,23 @@ private:
 
     std::string BackupSegment()
     {
-        const int year = static_cast<int>(ReadInt("Last Backup", "Year"));
+        const int year = static_cast<int>(ReadInt(section::kLastBackup, key::kYear));
         if (year == 0) return "Welcome to Brellix";
         return "Last Backup made on " +
-               DateText(year, static_cast<int>(ReadInt("Last Backup", "Month")),
-                        static_cast<int>(ReadInt("Last Backup", "Day")));
+               DateText(year, static_cast<int>(ReadInt(section::kLastBackup, key::kMonth)),
+                        static_cast<int>(ReadInt(section::kLastBackup, key::kDay)));
     }
 
     std::string ConfigSegment()
     {
         std::string text;
         for (int n = 1; n <= 4; ++n) {
-            const std::string section = "BackupPreferences" + std::to_string(n);
-            const int year = static_cast<int>(ReadInt(section, "LastYear"));
+            const std::string section = section::kBackupPreferences + std::to_string(n);
+            const int year = static_cast<int>(ReadInt(section, key::kLastYear));
             if (year == 0) continue;
-            text += " - " + Read(section, "ConfigName", "Config" + std::to_string(n)) + ": " +
-                    DateText(year, static_cast<int>(ReadInt(section, "LastMonth")),
-                             static_cast<int>(ReadInt(section, "LastDay")));
+            text += " - " + Read(section, key::kConfigName, "Config" + std::to_string(n)) + ": " +
+                    DateText(year, static_cast<int>(ReadInt(section, key::kLastMonth)),
+                             static_cast<int>(ReadInt(section, key::kLastDay)));
         }
         return text + ".";
     }
@@ -297,7 +297,7 @@ namespace brx::core {
 
 std::string GetMarqueeText(Program& program)
 {
-    if (program.Zip() == nullptr) throw Error(ErrorKind::General, "The archive engine is not available.");
+    if (program.Zip() == nullptr) throw Error(ErrorKind::General, kMsgNoArchiveEngine);
     // An earlier run may have left the engine's events pointing at objects that are gone.
     program.Zip()->OnTotalPercentDone = nullptr;
     program.Zip()->OnGetNextDisk = nullptr;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/Error.h"
+#include "platform/Error.h"
 #include "platform/WindowsNames.h"
 
 namespace brx::core {
@@ -108,7 +108,7 @@ bool SettingsFile::HasKey(const std::string& section, const std::string& key) co
 
 void SettingsFile::FailWrite() const
 {
-    throw Error(ErrorKind::UnableToWrite, "Unable to write to " + m_path);
+    throw Error(ErrorKind::UnableToWrite, kMsgUnableToWrite + m_path);
 }
 
 void SettingsFile::WriteString(const std::string& section, const std::string& key,
@@ -180,8 +180,8 @@ void SettingsStore::ReadConfiguration(SettingsModel& model, const std::string& p
 
     if (!legacy)
         model.ConfigName()
-            = m_file.ReadString(prefs, "ConfigName", Numbered("Config ", model.curConfig));
-    config.target = m_file.ReadString(prefs, "Target",
+            = m_file.ReadString(prefs, key::kConfigName, Numbered("Config ", model.curConfig));
+    config.target = m_file.ReadString(prefs, key::kTarget,
                                       switching ? shown.target : m_programDirectory);
     config.compress = m_file.ReadInteger(prefs, "Compress", switching ? shown.compress : 1);
     const bool newNumbering = m_file.ReadBool(prefs, "NewBackupType", false);
@@ -197,9 +197,9 @@ void SettingsStore::ReadConfiguration(SettingsModel& model, const std::string& p
     config.closeAfterBackup
         = m_file.ReadBool(prefs, "CloseAfterBackup", switching && shown.closeAfterBackup);
     config.minimizeDuringBackup = m_file.ReadBool(prefs, "MinimizeDuringBackup", false);
-    config.lastYear = m_file.ReadInteger(prefs, "LastYear", 0);
-    config.lastMonth = m_file.ReadInteger(prefs, "LastMonth", 0);
-    config.lastDay = m_file.ReadInteger(prefs, "LastDay", 0);
+    config.lastYear = m_file.ReadInteger(prefs, key::kLastYear, 0);
+    config.lastMonth = m_file.ReadInteger(prefs, key::kLastMonth, 0);
+    config.lastDay = m_file.ReadInteger(prefs, key::kLastDay, 0);
 
     const auto& defaults = switching ? kSwitchingTicks : kStartupTicks;
     for (int i = 0; i < kCheckItems; ++i)
@@ -222,7 +222,7 @@ void SettingsStore::UpdateDefinedConfigurations(SettingsModel& model)
     model.configDefined[0] = true;
     for (int n = 2; n <= kConfigurations; ++n)
         model.configDefined[n - 1]
-            = !m_file.ReadString(Numbered(section::kBackupPreferences, n), "Target", "").empty();
+            = !m_file.ReadString(Numbered(section::kBackupPreferences, n), key::kTarget, "").empty();
 }
 
 void SettingsStore::ReadSettings(SettingsModel& model)
@@ -282,16 +282,16 @@ void SettingsStore::WriteSettings(SettingsModel& model)
     const std::string own = Numbered(section::kBackupPreferences, model.curConfig);
     const Configuration& config = model.config;
 
-    m_file.WriteString(own, "ConfigName", model.ConfigName());
+    m_file.WriteString(own, key::kConfigName, model.ConfigName());
     m_file.WriteInteger(own, "Compress", config.compress);
     m_file.WriteInteger(shared, "MaxNum", model.maxNum);
     m_file.WriteInteger(shared, "Keep", model.keep);
-    m_file.WriteString(own, "Target", config.target);
+    m_file.WriteString(own, key::kTarget, config.target);
     for (int i = 0; i < kAutomationSelectors; ++i)
         m_file.WriteInteger(section::kAutomation[i], "Freq", model.automation[i]);
     m_file.WriteInteger(section::kRestorePreferences, "RestoreType", model.restoreType);
     m_file.WriteBool(shared, "MarqueeScroll", model.marqueeScroll);
-    m_file.WriteBool(section::kRestorePreferences, "WinCrash", model.winCrash);
+    m_file.WriteBool(section::kRestorePreferences, key::kWinCrash, model.winCrash);
     m_file.WriteBool(section::kRestorePreferences, "WinUsers", model.winUsers);
     m_file.WriteBool(section::kRestorePreferences, "UserFiles", model.userFiles);
     m_file.WriteString(section::kDefaultDirectories, "Root", model.root);
@@ -337,8 +337,8 @@ void SettingsStore::WriteConfiguration(const SettingsModel& model)
     const std::string own = Numbered(section::kBackupPreferences, model.curConfig);
     const Configuration& config = model.config;
     m_file.WriteInteger(own, "Compress", config.compress);
-    m_file.WriteString(own, "ConfigName", model.ConfigName());
-    m_file.WriteString(own, "Target", config.target);
+    m_file.WriteString(own, key::kConfigName, model.ConfigName());
+    m_file.WriteString(own, key::kTarget, config.target);
     WriteConfigurationOptions(own, config);
 
     const std::string checks = Numbered(section::kChecks, model.curConfig);
@@ -363,14 +363,14 @@ void SettingsStore::SwitchConfiguration(SettingsModel& model, int configuration)
 
 void SettingsStore::WriteDate(const std::string& section)
 {
-    const bool complete = !m_file.ReadString(section, "Year", "").empty()
-                          && !m_file.ReadString(section, "Month", "").empty()
-                          && !m_file.ReadString(section, "Day", "").empty();
+    const bool complete = !m_file.ReadString(section, key::kYear, "").empty()
+                          && !m_file.ReadString(section, key::kMonth, "").empty()
+                          && !m_file.ReadString(section, key::kDay, "").empty();
     if (complete) return;
     const platform::LocalTime today = m_platform.system().now();
-    m_file.WriteInteger(section, "Year", today.year);
-    m_file.WriteInteger(section, "Month", today.month);
-    m_file.WriteInteger(section, "Day", today.day);
+    m_file.WriteInteger(section, key::kYear, today.year);
+    m_file.WriteInteger(section, key::kMonth, today.month);
+    m_file.WriteInteger(section, key::kDay, today.day);
 }
 
 std::string DefaultDateFormat(const std::string& localeShortDate)
@@ -405,7 +405,7 @@ void SettingsStore::ReadRestorePreferences(SettingsModel& model)
 {
     const std::string prefs = section::kRestorePreferences;
     model.restoreType = m_file.ReadInteger(prefs, "RestoreType", 0);
-    model.winCrash = m_file.ReadBool(prefs, "WinCrash", true);
+    model.winCrash = m_file.ReadBool(prefs, key::kWinCrash, true);
     model.winUsers = m_file.ReadBool(prefs, "WinUsers", false);
     model.userFiles = m_file.ReadBool(prefs, "UserFiles", false);
 }

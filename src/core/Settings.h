@@ -59,6 +59,24 @@ inline constexpr std::array<const char*, 6> kAutomation = {
     "AutoStart", "AutoBackup", "AutoBackup2", "AutoBackup3", "AutoBackup4", "AutoCompact"};
 }  // namespace section
 
+// Keys that more than one part of the program reads or writes.
+namespace key {
+inline constexpr const char* kTarget = "Target";          // "BackupPreferences" + n
+inline constexpr const char* kConfigName = "ConfigName";  // "BackupPreferences" + n
+inline constexpr const char* kLastYear = "LastYear";      // "BackupPreferences" + n
+inline constexpr const char* kLastMonth = "LastMonth";
+inline constexpr const char* kLastDay = "LastDay";
+inline constexpr const char* kYear = "Year";  // a reference date: "Last Backup", automation
+inline constexpr const char* kMonth = "Month";
+inline constexpr const char* kDay = "Day";
+inline constexpr const char* kSwitch = "switch";  // automation sections
+inline constexpr const char* kAction = "Action";  // "Bootup"
+inline constexpr const char* kWinCrash = "WinCrash";                  // "RestorePreferences"
+inline constexpr const char* kBackupToRestore = "Backup to Restore";  // "RestorePreferences"
+inline constexpr const char* kJustDone = "JustDone";                  // "DorAdur"
+inline constexpr const char* kLastReduction = "LastReduction";        // "DorAdur"
+}  // namespace key
+
 inline constexpr const char* kSettingsFileName = "brxset.ini";
 
 // Names of the what-to-back-up items, by tick index.

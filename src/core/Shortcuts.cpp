@@ -1,6 +1,6 @@
 #include "core/Shortcuts.h"
 
-#include "core/Error.h"
+#include "platform/Error.h"
 #include "platform/WindowsNames.h"
 
 namespace brx::core {

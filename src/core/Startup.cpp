@@ -5,7 +5,7 @@
 #include <chrono>
 #include <exception>
 
-#include "core/Error.h"
+#include "platform/Error.h"
 #include "core/Marquee.h"
 #include "core/Shortcuts.h"
 #include "platform/WindowsNames.h"
@@ -130,10 +130,10 @@ void HandleSchedule(Program& program, const std::vector<std::string>& words)
 void HandleBootupAction(Program& program)
 {
     SettingsFile& file = program.Settings().File();
-    const int action = file.ReadInteger(section::kBootup, "Action", 0);
+    const int action = file.ReadInteger(section::kBootup, key::kAction, 0);
     if (action != 1 && action != 2) return;
     program.platform.files().deleteFile(program.paths.programDirectory + "compact.reg");
-    file.WriteInteger(section::kBootup, "Action", 0);
+    file.WriteInteger(section::kBootup, key::kAction, 0);
     program.runFlags.items[kRunDorAdur] = false;
     program.runFlags.openOnDorAdur = true;
     if (action == 1) program.runFlags.items[kRunStartAndWait] = true;
@@ -144,12 +144,12 @@ void HandleBootup(Program& program)
     SettingsFile& file = program.Settings().File();
     RunFlags& flags = program.runFlags;
     for (int item = 0; item < kRunItems; ++item)
-        flags.items[item] = file.ReadBool(AutomationSection(item), "switch", false);
+        flags.items[item] = file.ReadBool(AutomationSection(item), key::kSwitch, false);
     if (flags.Any()) return;  // items left pending by an earlier start run without a due test
 
     RunDueTest(program);
     for (int item = 0; item < kRunItems; ++item)
-        file.WriteBool(AutomationSection(item), "switch", flags.items[item]);
+        file.WriteBool(AutomationSection(item), key::kSwitch, flags.items[item]);
 }
 
 // Reads `path` and writes it again without the first line that begins with `prefix`, through a
@@ -170,7 +170,7 @@ void RemoveFirstLineWithPrefix(platform::Platform& platform, const std::string& 
         if (!out.file || (!in.file && in.error != platform::kErrorFileNotFound
                           && in.error != platform::kErrorPathNotFound)) {
             out.file.close();
-            files.deleteFile(temporary);
+            platform::DiscardFile(files, temporary);
             return;
         }
         if (in.file) {
@@ -196,12 +196,12 @@ void RemoveFirstLineWithPrefix(platform::Platform& platform, const std::string& 
         }
     }
     if (!written) {
-        files.deleteFile(temporary);
+        platform::DiscardFile(files, temporary);
         return;
     }
     const platform::ErrorCode removed = files.deleteFile(path);
     if (removed != platform::kErrorSuccess && removed != platform::kErrorFileNotFound) {
-        files.deleteFile(temporary);
+        platform::DiscardFile(files, temporary);
         return;
     }
     files.moveFile(temporary, path);
@@ -241,9 +241,9 @@ bool IsDue(SettingsFile& file, const char* section, const platform::LocalTime& t
 {
     const int days = PeriodDays(file.ReadInteger(section, "Freq", kFreqUseScheduler));
     if (days == 0) return false;
-    const int year = file.ReadInteger(section, "Year", today.year);
-    const int month = file.ReadInteger(section, "Month", today.month);
-    const int day = file.ReadInteger(section, "Day", today.day);
+    const int year = file.ReadInteger(section, key::kYear, today.year);
+    const int month = file.ReadInteger(section, key::kMonth, today.month);
+    const int day = file.ReadInteger(section, key::kDay, today.day);
     const std::chrono::year_month_day reference{std::chrono::year{year},
                                                 std::chrono::month{static_cast<unsigned>(month)},
                                                 std::chrono::day{static_cast<unsigned>(day)}};
@@ -259,8 +259,10 @@ bool RunGuarded(Program& program, const std::function<void()>& action)
     try {
         action();
         return true;
-    } catch (const Cancelled&) {
+    } catch (const Error& error) {
         program.run.error = true;
+        // A cancelled run has shown its own report.
+        if (error.kind() != ErrorKind::Cancelled) program.ui.ShowError(program.edition.title, error.what());
     } catch (const std::exception& error) {
         program.run.error = true;
         program.ui.ShowError(program.edition.title, error.what());
@@ -325,9 +327,9 @@ void RunDueTest(Program& program)
         const char* section = AutomationSection(item);
         if (!IsDue(file, section, today)) continue;
         program.runFlags.items[item] = true;
-        file.WriteInteger(section, "Year", today.year);
-        file.WriteInteger(section, "Month", today.month);
-        file.WriteInteger(section, "Day", today.day);
+        file.WriteInteger(section, key::kYear, today.year);
+        file.WriteInteger(section, key::kMonth, today.month);
+        file.WriteInteger(section, key::kDay, today.day);
     }
 }
 
@@ -364,8 +366,8 @@ void WriteProgramLocation(Program& program)
         = CheckPath(platform.files().shortPathName(directory).value_or(directory));
     const std::string& file = program.edition.locationFile;
     // Drive C: may be missing or read-only; the copy in the program's directory is what counts.
-    platform.profile().write("C:\\" + file, section::kLocation, program.edition.locationKey,
-                             shortDirectory);
+    (void)platform.profile().write("C:\\" + file, section::kLocation, program.edition.locationKey,
+                                   shortDirectory);
     SettingsFile local(platform.profile(), program.paths.programDirectory + file);
     local.WriteString(section::kLocation, program.edition.locationKey, shortDirectory);
 }
@@ -480,7 +482,7 @@ AfterStart Startup::MainWindowStart()
     RunGuarded(program, [&] { PrepareSettingsAndPaths(); });
     RunFlaggedItems();
     RunGuarded(program, [&] {
-        program.Settings().File().WriteBool(section::kAutomation[kRunStartAndWait], "switch", false);
+        program.Settings().File().WriteBool(section::kAutomation[kRunStartAndWait], key::kSwitch, false);
     });
     return program.runFlags.closeAfterBackup ? AfterStart::Close : AfterStart::StayOpen;
 }
@@ -489,7 +491,7 @@ void Startup::Close()
 {
     RunGuarded(m_program, [&] {
         m_program.WriteSettings();
-        m_program.Settings().File().WriteBool(section::kAutomation[kRunStartAndWait], "switch",
+        m_program.Settings().File().WriteBool(section::kAutomation[kRunStartAndWait], key::kSwitch,
                                               false);
     });
 }

@@ -1,7 +1,6 @@
 #include "disks/ProgramDiskWork.h"
 
-#include <stdexcept>
-
+#include "platform/Error.h"
 #include "registry/HiveSave.h"
 #include "registry/ProgramHive.h"
 
@@ -16,7 +15,7 @@ void ProgramBootDiskWork::CopyFile(const std::string& source, const std::string&
     m_program.run.backupDirection = true;
     m_packaging.AttrCopy(source, destination, false, backup::FileMode::CopyAndStep, step);
     if (sourceThere && (m_program.run.warnings.size() != warningsBefore || !files.exists(destination)))
-        throw std::runtime_error("Could not write " + destination);
+        throw Error(ErrorKind::General, "Could not write " + destination);
 }
 
 void ProgramBootDiskWork::SaveRegistry(const std::string& directory, int step)

@@ -1,8 +1,7 @@
 #include "files/Packages.h"
 
-#include <stdexcept>
-
 #include "files/Mask.h"
+#include "platform/Error.h"
 #include "platform/WindowsNames.h"
 
 namespace brx::files {
@@ -39,8 +38,11 @@ std::string Packages::Read(const std::string& section, const std::string& key) {
 }
 
 void Packages::Write(const std::string& section, const std::string& key, const std::string& value) {
-    if (!m_profile.write(m_file, section, key, value))
-        throw std::runtime_error("Unable to write to " + m_file);
+    Written(m_profile.write(m_file, section, key, value));
+}
+
+void Packages::Written(bool done) const {
+    if (!done) throw Error(ErrorKind::UnableToWrite, kMsgUnableToWrite + m_file);
 }
 
 std::vector<std::string> Packages::ListPackages() {
@@ -99,7 +101,7 @@ std::optional<std::string> Packages::SavePackage(int index, const PackageDefinit
     }
 
     const std::string section = SectionName(index);
-    m_profile.deleteSection(m_file, section);
+    Written(m_profile.deleteSection(m_file, section));
     Write(section, kFileNameKey, package.name);
     int k = 0;
     for (const auto& entry : package.includes)
@@ -126,7 +128,7 @@ void Packages::CopyNumbered(const std::string& from, const std::string& to,
     for (;; ++k) {
         const std::string name = key + std::to_string(k);
         if (!m_profile.read(m_file, to, name)) break;
-        m_profile.deleteKey(m_file, to, name);
+        Written(m_profile.deleteKey(m_file, to, name));
     }
 }
 
@@ -139,7 +141,7 @@ void Packages::CopySection(const std::string& from, const std::string& to) {
         if (value)
             Write(to, key, *value);
         else
-            m_profile.deleteKey(m_file, to, key);
+            Written(m_profile.deleteKey(m_file, to, key));
     }
     CopyNumbered(from, to, kFileTypeKey);
     CopyNumbered(from, to, kFilesKey);
@@ -151,7 +153,7 @@ void Packages::DeletePackage(int index) {
         CopySection(SectionName(n + 1), SectionName(n));
         ++n;
     }
-    m_profile.deleteSection(m_file, SectionName(n));
+    Written(m_profile.deleteSection(m_file, SectionName(n)));
 }
 
 ExpandedPackage Packages::ExpandPackage(int index) {

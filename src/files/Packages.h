@@ -83,6 +83,8 @@ public:
 private:
     std::string Read(const std::string& section, const std::string& key);
     void Write(const std::string& section, const std::string& key, const std::string& value);
+    // Throws Error(UnableToWrite) when a change did not reach the file.
+    void Written(bool done) const;
     void CopySection(const std::string& from, const std::string& to);
     void CopyNumbered(const std::string& from, const std::string& to, const std::string& key);
 

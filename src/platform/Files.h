@@ -73,11 +73,11 @@ public:
     public:
         virtual ~Impl() = default;
         virtual std::size_t read(void* buffer, std::size_t bytes) = 0;   // 0 at end of file
-        virtual bool write(const void* data, std::size_t bytes) = 0;      // all or fail
+        [[nodiscard]] virtual bool write(const void* data, std::size_t bytes) = 0;      // all or fail
         virtual std::optional<std::uint64_t> seek(std::int64_t offset, SeekFrom from) = 0;
         virtual std::uint64_t size() = 0;
-        virtual bool truncate(std::uint64_t size) = 0;
-        virtual bool flush() = 0;
+        [[nodiscard]] virtual bool truncate(std::uint64_t size) = 0;
+        [[nodiscard]] virtual bool flush() = 0;
         virtual ErrorCode lastError() const = 0;
     };
 
@@ -124,27 +124,27 @@ public:
     // FindFirstFile/FindNextFile over "DIR\MASK" ('*' and '?', matched against the long and the
     // short name as Windows does). "." and ".." are not returned.
     virtual std::vector<FileInfo> find(const std::string& pattern) = 0;
-    virtual ErrorCode createDirectory(const std::string& path) = 0;
-    virtual ErrorCode removeDirectory(const std::string& path) = 0;   // must be empty
-    virtual ErrorCode deleteFile(const std::string& path) = 0;        // read-only files refuse
-    virtual ErrorCode moveFile(const std::string& from, const std::string& to) = 0;  // MoveFileA
+    [[nodiscard]] virtual ErrorCode createDirectory(const std::string& path) = 0;
+    [[nodiscard]] virtual ErrorCode removeDirectory(const std::string& path) = 0;   // must be empty
+    [[nodiscard]] virtual ErrorCode deleteFile(const std::string& path) = 0;        // read-only files refuse
+    [[nodiscard]] virtual ErrorCode moveFile(const std::string& from, const std::string& to) = 0;  // MoveFileA
     // MoveFileExA with MOVEFILE_REPLACE_EXISTING: `from` takes the place of `to` (a file), at
     // once where the platform can, so that `to` is never missing or half written.
-    virtual ErrorCode replaceFile(const std::string& from, const std::string& to) {
+    [[nodiscard]] virtual ErrorCode replaceFile(const std::string& from, const std::string& to) {
         if (exists(to)) {
             if (ErrorCode error = deleteFile(to); error != kErrorSuccess) return error;
         }
         return moveFile(from, to);
     }
-    virtual ErrorCode copyFile(const std::string& from, const std::string& to,
+    [[nodiscard]] virtual ErrorCode copyFile(const std::string& from, const std::string& to,
                                bool failIfExists) = 0;  // keeps time and attributes
-    virtual ErrorCode setFileTime(const std::string& path, FileTime modified) = 0;
+    [[nodiscard]] virtual ErrorCode setFileTime(const std::string& path, FileTime modified) = 0;
 
     // --- attributes -------------------------------------------------------------------------
     // The archive bit is set again when the file was changed after it was last cleared, also
     // when the change came from outside the program.
     virtual std::uint32_t getAttributes(const std::string& path) = 0;  // kInvalidAttributes
-    virtual ErrorCode setAttributes(const std::string& path, std::uint32_t attributes) = 0;
+    [[nodiscard]] virtual ErrorCode setAttributes(const std::string& path, std::uint32_t attributes) = 0;
 
     // --- names --------------------------------------------------------------------------------
     // GetShortPathNameA: the 8.3 form of an existing path; nullopt when it does not exist.
@@ -162,7 +162,14 @@ public:
     // Letters of every drive, in order ("ACD").
     virtual std::string logicalDrives() = 0;
     // SHFormatDrive's effect on the media: empties the drive. The dialog is the window's.
-    virtual ErrorCode formatDrive(const std::string& root) = 0;
+    [[nodiscard]] virtual ErrorCode formatDrive(const std::string& root) = 0;
 };
+
+// Removes a file nobody wants any more: a temporary, or what a failed write had begun. Should
+// that fail too there is nothing better to do; the file is no more than a crash would leave.
+inline void DiscardFile(Files& files, const std::string& path)
+{
+    (void)files.deleteFile(path);
+}
 
 }  // namespace brx::platform

@@ -23,11 +23,11 @@ public:
         return value ? *value : fallback;
     }
     // Writes one key; false when the file cannot be written.
-    virtual bool write(const std::string& file, const std::string& section, const std::string& key,
+    [[nodiscard]] virtual bool write(const std::string& file, const std::string& section, const std::string& key,
                        const std::string& value) = 0;
-    virtual bool deleteKey(const std::string& file, const std::string& section,
+    [[nodiscard]] virtual bool deleteKey(const std::string& file, const std::string& section,
                            const std::string& key) = 0;
-    virtual bool deleteSection(const std::string& file, const std::string& section) = 0;
+    [[nodiscard]] virtual bool deleteSection(const std::string& file, const std::string& section) = 0;
     // Names in file order, as stored.
     virtual std::vector<std::string> sections(const std::string& file) = 0;
     virtual std::vector<std::string> keys(const std::string& file, const std::string& section) = 0;

@@ -61,25 +61,25 @@ class Registry {
 public:
     virtual ~Registry() = default;
 
-    virtual ErrorCode openKey(HKey parent, const std::string& subKey, std::uint32_t access,
+    [[nodiscard]] virtual ErrorCode openKey(HKey parent, const std::string& subKey, std::uint32_t access,
                               HKey* result) = 0;                                   // RegOpenKeyExA
-    virtual ErrorCode createKey(HKey parent, const std::string& subKey, std::uint32_t access,
+    [[nodiscard]] virtual ErrorCode createKey(HKey parent, const std::string& subKey, std::uint32_t access,
                                 HKey* result, bool* created) = 0;                  // RegCreateKeyExA
     virtual ErrorCode closeKey(HKey key) = 0;                                      // RegCloseKey
-    virtual ErrorCode flushKey(HKey key) = 0;                                      // RegFlushKey
-    virtual ErrorCode queryInfoKey(HKey key, RegKeyInfo* info) = 0;                // RegQueryInfoKeyA
-    virtual ErrorCode enumValue(HKey key, std::uint32_t index, RegValue* value) = 0;  // RegEnumValueA
-    virtual ErrorCode enumKey(HKey key, std::uint32_t index, std::string* name) = 0;  // RegEnumKeyExA
-    virtual ErrorCode queryValue(HKey key, const std::string& name, RegValue* value) = 0;  // RegQueryValueExA
-    virtual ErrorCode setValue(HKey key, const RegValue& value) = 0;               // RegSetValueExA
-    virtual ErrorCode deleteValue(HKey key, const std::string& name) = 0;
-    virtual ErrorCode deleteKey(HKey parent, const std::string& subKey) = 0;       // no subkeys
+    [[nodiscard]] virtual ErrorCode flushKey(HKey key) = 0;                                      // RegFlushKey
+    [[nodiscard]] virtual ErrorCode queryInfoKey(HKey key, RegKeyInfo* info) = 0;                // RegQueryInfoKeyA
+    [[nodiscard]] virtual ErrorCode enumValue(HKey key, std::uint32_t index, RegValue* value) = 0;  // RegEnumValueA
+    [[nodiscard]] virtual ErrorCode enumKey(HKey key, std::uint32_t index, std::string* name) = 0;  // RegEnumKeyExA
+    [[nodiscard]] virtual ErrorCode queryValue(HKey key, const std::string& name, RegValue* value) = 0;  // RegQueryValueExA
+    [[nodiscard]] virtual ErrorCode setValue(HKey key, const RegValue& value) = 0;               // RegSetValueExA
+    [[nodiscard]] virtual ErrorCode deleteValue(HKey key, const std::string& name) = 0;
+    [[nodiscard]] virtual ErrorCode deleteKey(HKey parent, const std::string& subKey) = 0;       // no subkeys
     // RegSaveKeyA on a hive root: writes a compact copy; fails when `file` exists and without
     // the backup privilege.
-    virtual ErrorCode saveKey(HKey key, const std::string& file) = 0;
+    [[nodiscard]] virtual ErrorCode saveKey(HKey key, const std::string& file) = 0;
     // RegReplaceKeyA: schedules `newFile` to become the hive at the next restart, the current
     // file moving to `oldFile`. Needs the restore privilege.
-    virtual ErrorCode replaceKey(HKey key, const std::string& subKey, const std::string& newFile,
+    [[nodiscard]] virtual ErrorCode replaceKey(HKey key, const std::string& subKey, const std::string& newFile,
                                  const std::string& oldFile) = 0;
 };
 

@@ -33,12 +33,12 @@ public:
     // AdjustTokenPrivileges with one privilege. Like Windows, the call itself succeeds when the
     // user does not hold the privilege and reports kErrorNotAllAssigned; other failures return
     // their own code.
-    virtual ErrorCode adjustTokenPrivilege(TokenHandle token, Luid privilege, bool enable) = 0;
+    [[nodiscard]] virtual ErrorCode adjustTokenPrivilege(TokenHandle token, Luid privilege, bool enable) = 0;
     // Whether the privilege is enabled in the token now (what the registry functions check).
     virtual bool privilegeEnabled(const std::string& name) = 0;
     // ExitWindowsEx. A reboot applies every scheduled hive replacement and ends the program as
     // Windows would; false when the shutdown privilege is not enabled.
-    virtual bool exitWindows(std::uint32_t flags) = 0;
+    [[nodiscard]] virtual bool exitWindows(std::uint32_t flags) = 0;
     // How the program ends when Windows goes down under it: a window closes the ordinary way
     // first, saving the settings. By default the process ends with the code.
     virtual void setTerminate(std::function<void(int exitCode)> terminate) = 0;

@@ -25,7 +25,7 @@ struct ShellLink {
 class Shell {
 public:
     virtual ~Shell() = default;
-    virtual ErrorCode writeShortcut(const std::string& linkPath, const ShellLink& link) = 0;
+    [[nodiscard]] virtual ErrorCode writeShortcut(const std::string& linkPath, const ShellLink& link) = 0;
     virtual std::optional<ShellLink> readShortcut(const std::string& linkPath) = 0;
 
     // Where this computer's own file dialogs and viewers reach the file or folder at `path`;

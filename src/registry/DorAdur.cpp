@@ -38,7 +38,8 @@ std::string DorAdur::ArchivePath() const
 
 void DorAdur::WriteSetting(const char* section, const char* key, const std::string& value)
 {
-    m_program.platform.profile().write(m_program.paths.settingsFile, section, key, value);
+    // A mark that cannot be written ends the step with "Unable to write to", like every setting.
+    m_program.Settings().File().WriteString(section, key, value);
 }
 
 bool DorAdur::AskToRestart(const std::string& operation)
@@ -65,11 +66,11 @@ void DorAdur::OfferRestartAfterError(const std::string& operation)
 void DorAdur::Run()
 {
     core::RunFlags& flags = m_program.runFlags;
-    WriteSetting("AutoCompact", "switch", "0");
+    WriteSetting(core::section::kAutomation[kRunDorAdur], core::key::kSwitch, "0");
     if (m_program.paths.safeMode) {
         // The hives of a Safe Mode start are not the ones Windows normally runs with.
         flags.items[kRunDorAdur] = false;
-        WriteSetting("AutoCompact", "switch", "0");
+        WriteSetting(core::section::kAutomation[kRunDorAdur], core::key::kSwitch, "0");
         return;
     }
     const SaveProblems saveProblems = SaveAllHives();
@@ -86,10 +87,10 @@ void DorAdur::Run()
     } finish{flags, unattended};
 
     if (unattended) {
-        WriteSetting("Bootup", "Action", "2");
+        WriteSetting(core::section::kBootup, core::key::kAction, "2");
     } else {
         if (!AskToRestart("DorAdur")) return;
-        WriteSetting("Bootup", "Action", "1");
+        WriteSetting(core::section::kBootup, core::key::kAction, "1");
     }
 
     try {
@@ -114,10 +115,10 @@ void DorAdur::Run()
             // The NT edition marks the DorAdur done only once Windows accepted the restart. The
             // restart may end the program before the call returns, so the mark goes first and
             // is taken back when the restart is refused.
-            WriteSetting("DorAdur", "JustDone", "1");
-            if (!RestartWinNT(m_program)) WriteSetting("DorAdur", "JustDone", "0");
+            WriteSetting(core::section::kDorAdur, core::key::kJustDone, "1");
+            if (!RestartWinNT(m_program)) WriteSetting(core::section::kDorAdur, core::key::kJustDone, "0");
         } else {
-            WriteSetting("DorAdur", "JustDone", "1");
+            WriteSetting(core::section::kDorAdur, core::key::kJustDone, "1");
             RestartWinNT(m_program);
         }
     } catch (...) {

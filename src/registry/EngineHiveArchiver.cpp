@@ -75,7 +75,7 @@ void EngineHiveArchiver::CopyFile(const std::string& from, const std::string& to
     files.setAttributes(to, kAttrNormal);
     if (files.copyFile(from, to, false) != kErrorSuccess) {
         Report(from);
-        throw RegistryError("Cannot copy " + from + " to " + to);
+        throw Error(ErrorKind::General, "Cannot copy " + from + " to " + to);
     }
     m_run.CountFile();
 }

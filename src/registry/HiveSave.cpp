@@ -186,9 +186,14 @@ private:
     {
         Profile& index = m_site.platform.profile();
         const std::string location = LocationOnVolume(hivePath);
-        index.write(m_index, "Location", name, location);
-        index.write(m_index, "ShortLocation", name, ShortLocation(location));
-        index.write(m_index, "Key", name, subKey);
+        // A hive the index does not name cannot be put back: it is listed like one not saved.
+        const bool written = index.write(m_index, "Location", name, location)
+                             && index.write(m_index, "ShortLocation", name, ShortLocation(location))
+                             && index.write(m_index, "Key", name, subKey);
+        if (!written) {
+            m_site.run.SetError();
+            m_site.run.AddWarning(name + " key");
+        }
     }
 
     std::string ShortLocation(const std::string& location)

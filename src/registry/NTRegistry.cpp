@@ -79,10 +79,10 @@ std::string TNTRegistry::ReadText(const std::string& name)
     const ErrorCode result = m_registry.queryValue(key, name, &value);
     if (result == kErrorFileNotFound) return {};
     if (result != kErrorSuccess)
-        throw RegistryError("Failed to get data for '" + name + "'");
+        throw Error(ErrorKind::BadRegistryData, "Failed to get data for '" + name + "'");
     if (value.data.empty()) return {};
     if (value.type != kRegSz && value.type != kRegExpandSz)
-        throw RegistryError("Invalid data type for '" + name + "'");
+        throw Error(ErrorKind::BadRegistryData, "Invalid data type for '" + name + "'");
     return value.text();
 }
 

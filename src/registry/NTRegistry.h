@@ -2,19 +2,13 @@
 // user with fewer rights still gets the best handle Windows will give.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/Error.h"
 #include "platform/Registry.h"
 
 namespace brx::registry {
-
-// Raised by ReadText with the program's own texts.
-class RegistryError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class TNTRegistry {
 public:
@@ -35,7 +29,7 @@ public:
     bool OpenPath(const std::string& path, bool mayCreate);
     void ClosePath();
 
-    // String value of the current key; "" when missing or empty. Throws RegistryError
+    // String value of the current key; "" when missing or empty. Throws Error(BadRegistryData)
     // "Invalid data type for '<name>'" or "Failed to get data for '<name>'".
     std::string ReadText(const std::string& name);
     std::vector<std::string> ListValueNames();

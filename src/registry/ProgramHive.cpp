@@ -1,6 +1,6 @@
 #include "registry/ProgramHive.h"
 
-#include "core/Error.h"
+#include "platform/Error.h"
 #include "registry/EngineHiveArchiver.h"
 #include "zip/ZipEngine.h"
 
@@ -40,7 +40,7 @@ ProgramHiveSite::ProgramHiveSite(core::Program& program, HiveArchiver* archiver)
 {
     if (archiver == nullptr) {
         if (program.Zip() == nullptr)
-            throw core::Error(core::ErrorKind::General, "The archive engine is not available.");
+            throw Error(ErrorKind::General, kMsgNoArchiveEngine);
         TakeEngineEvents(program);
         m_ownArchiver = std::make_unique<EngineHiveArchiver>(program.platform, *program.Zip(), m_run);
         archiver = m_ownArchiver.get();

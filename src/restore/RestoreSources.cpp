@@ -11,7 +11,6 @@ using namespace brx::platform;
 
 namespace {
 
-constexpr const char* kRestorePreferences = "RestorePreferences";
 constexpr std::array<const char*, 6> kCompressedRepairNames = {"sam._", "security._", "system._",
                                                                "software._", "default._", "ntuser.da_"};
 
@@ -68,7 +67,7 @@ void RestorePage::RefreshPage()
     if (source == kSpareRegistrySource || source == kRepairRegistrySource)
         winCrash.checked = true;
     else if (backupSource)
-        winCrash.checked = m_program.Settings().File().ReadBool(kRestorePreferences, "WinCrash", true);
+        winCrash.checked = m_program.Settings().File().ReadBool(core::section::kRestorePreferences, core::key::kWinCrash, true);
     else
         winCrash.checked = false;
     winUsers.enabled = backupSource;
@@ -107,7 +106,7 @@ void RestorePage::ClickWinCrash(bool checked)
 {
     winCrash.checked = checked;
     m_program.settings.winCrash = checked;
-    m_program.Settings().File().WriteBool(kRestorePreferences, "WinCrash", checked);
+    m_program.Settings().File().WriteBool(core::section::kRestorePreferences, core::key::kWinCrash, checked);
     restartLabelVisible = winCrash.checked || winUsers.checked;
 }
 
@@ -141,7 +140,7 @@ void RestorePage::ChooseBackup(int index)
     sourceItems[kBrellixBackupsSource] = kBrellixBackupPrefix + backupList[static_cast<std::size_t>(index)];
     source = kBrellixBackupsSource;
     KeepChoice();
-    m_program.Settings().File().WriteInteger(kRestorePreferences, "Backup to Restore", index);
+    m_program.Settings().File().WriteInteger(core::section::kRestorePreferences, core::key::kBackupToRestore, index);
 }
 
 // The model holds the choice, so that closing the program saves it with the other preferences.
@@ -153,7 +152,7 @@ void RestorePage::KeepChoice()
 void RestorePage::RestoreClick()
 {
     FillBackupList();
-    m_program.Settings().File().WriteInteger("Bootup", "Action", 0);
+    m_program.Settings().File().WriteInteger(core::section::kBootup, core::key::kAction, 0);
     kind = RestoreSourceKind::BackupSet;
     const std::string& windows = m_program.paths.windowsDirectory;
     switch (source) {

@@ -24,8 +24,8 @@ enum RestoreSource : int {
 };
 
 inline constexpr const char* kBrellixBackups = "Brellix Backups";
-inline constexpr const char* kBrellixBackupPrefix = "Brellix Backup - ";
-inline constexpr const char* kNoBackups = "No Backups";
+using backup::kBrellixBackupPrefix;
+using backup::kNoBackups;
 
 struct ExtentBox {
     bool enabled = false;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Error.h"
+#include "platform/Error.h"
 #include "registry/WinPath.h"
 #include "zip/Paths.h"
 #include "zip/ZipEngine.h"
@@ -14,7 +14,7 @@ using namespace brx::platform;
 zip::ZipEngine& Transfer::Engine()
 {
     if (m_program.Zip() == nullptr)
-        throw core::Error(core::ErrorKind::General, "The archive engine is not available.");
+        throw Error(ErrorKind::General, kMsgNoArchiveEngine);
     return *m_program.Zip();
 }
 
@@ -22,7 +22,7 @@ void Transfer::Fail(const std::string& path, const std::string& message)
 {
     m_program.run.error = true;
     m_program.run.AddWarning(path);
-    throw core::Error(core::ErrorKind::General, message);
+    throw Error(ErrorKind::General, message);
 }
 
 void Transfer::Advance(int step)

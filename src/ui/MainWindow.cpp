@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "core/Error.h"
+#include "platform/Error.h"
 #include "disks/Emergency.h"
 #include "ui/Extractor.h"
 #include "ui/HelpWindow.h"
@@ -618,8 +618,10 @@ void MainWindow::Guarded(const std::function<void()>& action)
     // No error may leave a button's handler: it ends the action and reaches the error display.
     try {
         action();
-    } catch (const core::Cancelled&) {
-        // The run has shown its own report.
+    } catch (const Error& error) {
+        // A cancelled run has shown its own report.
+        if (error.kind() != ErrorKind::Cancelled)
+            m_program.ui.ShowError(m_program.edition.title, error.what());
     } catch (const std::exception& error) {
         m_program.ui.ShowError(m_program.edition.title, error.what());
     }

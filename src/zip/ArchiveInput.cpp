@@ -17,7 +17,7 @@ void ArchiveInput::openAsPart(int part)
     m_file.close();
     auto opened = files().open(m_engine.m_zipName, platform::OpenMode::Read);
     if (!opened.file)
-        Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+        Fail(ErrorKind::EBadZipFile, kMsgNotAZip);
     m_file = std::move(opened.file);
     m_part = part;
     m_engine.m_openPart = part;
@@ -30,7 +30,7 @@ std::string ArchiveInput::nameOfPart(int part)
     if (!m_engine.OnGetNextDisk && !m_engine.m_spanned) {
         std::string name = BlockName(m_engine.m_zipName, part + 1);
         if (!files().exists(name))
-            Fail(ZipErrorKind::EUserCanceled, kMsgUserCanceledDisk);
+            Fail(ErrorKind::EUserCanceled, kMsgUserCanceledDisk);
         return name;
     }
     return requestPart(part + 1, true, kMsgUserCanceledDisk);

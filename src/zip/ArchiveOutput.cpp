@@ -28,19 +28,19 @@ void ArchiveOutput::open(const Part& part) {
 // go looking for free space that would not help.
 void ArchiveOutput::failToCreate(const std::string& name, platform::ErrorCode error) {
     if (error == platform::kErrorDiskFull || error == platform::kErrorHandleDiskFull)
-        Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+        Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
     std::string shown = name;
     const std::string suffix = kTemporarySuffix;
     if (shown.size() > suffix.size() && shown.ends_with(suffix))
         shown.resize(shown.size() - suffix.size());
-    Fail(ZipErrorKind::ECantCreate, kMsgUnableToCreate + shown);
+    Fail(ErrorKind::ECantCreate, kMsgUnableToCreate + shown);
 }
 
 void ArchiveOutput::fitRecord(std::size_t size, bool localHeader) {
     const std::uint64_t left = m_part.room - m_used;
     if (left > size || (!localHeader && left == size)) return;
     nextPart();
-    if (m_part.room <= size) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+    if (m_part.room <= size) Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
 }
 
 void ArchiveOutput::writeRecord(const std::string& bytes) {
@@ -61,11 +61,11 @@ void ArchiveOutput::writeData(const void* data, std::size_t size) {
 
 void ArchiveOutput::append(const void* data, std::size_t size) {
     // Offsets in the format are 32-bit: a part cannot grow beyond 4 GB.
-    if (m_used + size > 0xFFFFFFFFull) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+    if (m_used + size > 0xFFFFFFFFull) Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
     const auto* bytes = static_cast<const unsigned char*>(data);
     if (m_pending.size() + size > kStreamBufferSize) flush();
     if (size >= kStreamBufferSize) {
-        if (!m_file.write(bytes, size)) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+        if (!m_file.write(bytes, size)) Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
         m_flushed += size;
     } else {
         m_pending.insert(m_pending.end(), bytes, bytes + size);
@@ -76,7 +76,7 @@ void ArchiveOutput::append(const void* data, std::size_t size) {
 void ArchiveOutput::flush() {
     if (m_pending.empty()) return;
     if (!m_file.write(m_pending.data(), m_pending.size()))
-        Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+        Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
     m_flushed += m_pending.size();
     m_pending.clear();
 }
@@ -89,7 +89,7 @@ void ArchiveOutput::patch(std::uint64_t offset, const std::string& bytes) {
     flush();
     if (!m_file.seek(static_cast<std::int64_t>(offset)) ||
         !m_file.write(bytes.data(), bytes.size()) || !m_file.seek(0, platform::SeekFrom::End))
-        Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+        Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
 }
 
 void ArchiveOutput::rewindTo(std::uint64_t offset) {
@@ -98,7 +98,7 @@ void ArchiveOutput::rewindTo(std::uint64_t offset) {
     } else {
         m_pending.clear();
         if (!m_file.truncate(offset) || !m_file.seek(static_cast<std::int64_t>(offset)))
-            Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+            Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
         m_flushed = offset;
     }
     m_used = offset;
@@ -114,7 +114,7 @@ void ArchiveOutput::nextPart() {
 void ArchiveOutput::close() {
     if (!m_file) return;
     flush();
-    if (!m_file.flush()) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+    if (!m_file.flush()) Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
     m_file.close();
 }
 

@@ -86,7 +86,7 @@ int ZipEngine::EntryCount() const
 const TZipHeaderInfo& ZipEngine::Entry(int index) const
 {
     if (index < 0 || index >= EntryCount())
-        throw ZipError(ZipErrorKind::EListIndex, "Index " + std::to_string(index) + " is out of range");
+        throw Error(ErrorKind::EListIndex, "Index " + std::to_string(index) + " is out of range");
     return m_entries[static_cast<std::size_t>(index)];
 }
 

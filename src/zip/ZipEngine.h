@@ -5,9 +5,10 @@
 //
 // Callers set the properties an operation needs and then call it. Properties keep their values
 // between operations, except FilesList, which every write, extraction and test empties.
-// Every operation runs to its end on the caller's thread; failures are thrown as ZipError
-// carrying the message the user sees. The archive file is never kept open between operations;
-// the loaded directory stays until ZipName changes or CloseArchive is called.
+// Every operation runs to its end on the caller's thread; failures are thrown as Error, with one
+// of the engine's kinds (ErrorKind::ENotEnoughRoom ...) and the message the user sees. The
+// archive file is never kept open between operations; the loaded directory stays until ZipName
+// changes or CloseArchive is called.
 //
 // Paths are Windows paths on the machine ("C:\WINNT\win.ini") reached through the platform layer.
 // Strings are UTF-8.
@@ -41,24 +42,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/Error.h"
 #include "platform/Platform.h"
 
 namespace brx::zip {
 
 // --- errors -------------------------------------------------------------------------------------
-
-enum class ZipErrorKind {
-    ENotEnoughRoom,           // "Not enough room to write archive"
-    EUserCanceled,            // "User canceled Zip operation", "User Aborted Operation",
-                              // "User canceled loading new disk."
-    ENotAZipFile,             // "Not a valid zip file!" (the incomplete-archive handler said so)
-    EBadZipFile,              // "Not a valid zip file!" (directory unreadable, nothing rebuilt)
-    EFatalUnzipError,         // "Premature end of file reached"
-    EBiggerThanUncompressed,  // "File is larger than uncompressed size!"
-    ECantWriteUCF,            // "Cant write uncompressed file"
-    EListIndex,               // "Index %d is out of range"
-    ECantCreate,              // "Unable to create NAME" (missing folder, read-only drive, bad name)
-};
 
 // The program's message texts, defined once.
 inline constexpr const char* kMsgNotEnoughRoom = "Not enough room to write archive";
@@ -78,6 +67,12 @@ inline constexpr const char* kCaptionError = "Error";
 inline constexpr const char* kCaptionFileExists = "File Exists Alert";
 inline constexpr const char* kMsgLeavesTarget = "not extracted: its path leads outside the target folder";
 
+// Whether `error` is one the engine raised (its kinds run from ENotEnoughRoom to ECantCreate).
+inline bool IsEngineError(const Error& error)
+{
+    return error.kind() >= ErrorKind::ENotEnoughRoom && error.kind() <= ErrorKind::ECantCreate;
+}
+
 // What is said of an archive whose end was lost: "End of archive not found: 3 entries recovered".
 std::string RecoveredEntriesText(int count);
 // Why an entry was left in the archive when it would land on the file an earlier entry of the
@@ -86,18 +81,6 @@ std::string SameFileText(const std::string& earlier);
 
 // Appended to the name of every file the engine writes, until the file is complete.
 inline constexpr const char* kTemporarySuffix = "~brx";
-
-class ZipError : public std::runtime_error {
-public:
-    ZipError(ZipErrorKind kind, const std::string& message)
-        : std::runtime_error(message), m_kind(kind)
-    {
-    }
-    ZipErrorKind kind() const { return m_kind; }
-
-private:
-    ZipErrorKind m_kind;
-};
 
 // --- settings -----------------------------------------------------------------------------------
 

@@ -8,9 +8,9 @@
 
 namespace brx::zip {
 
-void Fail(ZipErrorKind kind, const std::string& message)
+void Fail(ErrorKind kind, const std::string& message)
 {
-    throw ZipError(kind, message);
+    throw Error(kind, message);
 }
 
 ZipJob::ZipJob(ZipEngine& engine)
@@ -41,7 +41,7 @@ void ZipJob::checkpoint()
         m_engine.OnPump();
     if (m_engine.m_cancelRequested) {
         m_engine.m_cancelRequested = false;
-        Fail(ZipErrorKind::EUserCanceled, kMsgUserAborted);
+        Fail(ErrorKind::EUserCanceled, kMsgUserAborted);
     }
 }
 
@@ -54,7 +54,7 @@ std::string ZipJob::requestPart(int nextDisk, bool mustExist, const char* cancel
         else
             name.clear();
         if (Trimmed(name).empty())
-            Fail(ZipErrorKind::EUserCanceled, cancelText);
+            Fail(ErrorKind::EUserCanceled, cancelText);
         if (!mustExist || files().exists(name))
             return name;
     }

@@ -13,7 +13,7 @@ namespace brx::zip {
 // Large buffers keep the per-call cost of reading, writing and zlib small against the data.
 inline constexpr std::size_t kStreamBufferSize = 256 * 1024;
 
-[[noreturn]] void Fail(ZipErrorKind kind, const std::string& message);
+[[noreturn]] void Fail(ErrorKind kind, const std::string& message);
 
 class ZipJob {
 public:

@@ -88,7 +88,7 @@ private:
             std::string tail(tailSize, '\0');
             seek(size - tailSize);
             if (!readExact(tail.data(), tailSize))
-                Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+                Fail(ErrorKind::EBadZipFile, kMsgNotAZip);
             if (const auto pos = format::findEndRecord(tail)) {
                 const auto* record = reinterpret_cast<const unsigned char*>(tail.data()) + *pos;
                 loadFromEndRecord(format::parseEndRecord(record, tailSize - *pos), size - tailSize + *pos);
@@ -98,13 +98,13 @@ private:
             if (files().exists(zfc) && loadFromZfc(zfc))
                 return;
             if (retried && *retried == seenNow())
-                Fail(ZipErrorKind::ENotAZipFile, kMsgNotAZip);
+                Fail(ErrorKind::ENotAZipFile, kMsgNotAZip);
             TIncompleteZipMode mode = m_engine.IncompleteZipMode;
             if (m_engine.OnInCompleteZip)
                 m_engine.OnInCompleteZip(m_engine, mode);
             m_engine.IncompleteZipMode = mode;
             if (mode == izAssumeNotAZip)
-                Fail(ZipErrorKind::ENotAZipFile, kMsgNotAZip);
+                Fail(ErrorKind::ENotAZipFile, kMsgNotAZip);
             if (m_engine.Tag == 1) {
                 // The user may have put in another disk: look again from the start.
                 m_engine.Tag = 0;
@@ -144,7 +144,7 @@ private:
             m_part = end.ThisDiskNumber;
             m_engine.m_openPart = m_part;
             if (!readDirectoryAt(end, end.CentralDirectoryDisk, end.CentralDirectoryOffset))
-                Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+                Fail(ErrorKind::EBadZipFile, kMsgNotAZip);
         }
         m_engine.m_endCentral = end;
     }
@@ -255,7 +255,7 @@ private:
                 offset += descriptorLength(offset, fileSize);
         }
         if (entries.empty())
-            Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+            Fail(ErrorKind::EBadZipFile, kMsgNotAZip);
         m_engine.m_entries = std::move(entries);
         m_engine.m_directoryRebuilt = true;
         m_engine.m_endCentral = TEndCentral{};
@@ -384,8 +384,9 @@ private:
     {
         for (std::size_t pos = folder.find('\\', 3); pos != std::string::npos; pos = folder.find('\\', pos + 1)) {
             const std::string prefix = folder.substr(0, pos);
+            // A folder that cannot be made fails the file's own open, which is reported.
             if (prefix.size() > 2 && !files().isDirectory(prefix))
-                files().createDirectory(prefix);
+                (void)files().createDirectory(prefix);
         }
     }
 
@@ -423,7 +424,7 @@ private:
             note(entry, kMsgCantWriteUCF);
             return false;
         }
-        ScopeExit removeTemp{[&] { files().deleteFile(temp); }};
+        ScopeExit removeTemp{[&] { platform::DiscardFile(files(), temp); }};
         auto opened = files().open(temp, platform::OpenMode::Write);
         if (!opened.file) {
             note(entry, kMsgCantWriteUCF);
@@ -477,16 +478,18 @@ private:
         if (existed) {
             const std::uint32_t attributes = files().getAttributes(target);
             if (attributes != platform::kInvalidAttributes && (attributes & platform::kAttrReadOnly))
-                files().setAttributes(target, attributes & ~platform::kAttrReadOnly);
+                // Should the file stay read-only, replacing it fails and is reported.
+                (void)files().setAttributes(target, attributes & ~platform::kAttrReadOnly);
         }
         if (files().replaceFile(temp, target) != platform::kErrorSuccess) {
             note(entry, kMsgCantWriteUCF);
             return false;
         }
-        files().setFileTime(target, fileTimeOfDos(entry.DateTime));
+        // The data is whole and checked; a time or attribute the drive refuses does not undo it.
+        (void)files().setFileTime(target, fileTimeOfDos(entry.DateTime));
         if (m_engine.RetainAttributes) {
             constexpr std::uint32_t kKept = platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive;
-            files().setAttributes(target, entry.ExternalAttributes & kKept);
+            (void)files().setAttributes(target, entry.ExternalAttributes & kKept);
         }
         return true;
     }
@@ -540,8 +543,8 @@ private:
                 return false;
             }
             return true;
-        } catch (const ZipError& error) {
-            if (error.kind() != ZipErrorKind::EBiggerThanUncompressed && error.kind() != ZipErrorKind::ECantWriteUCF)
+        } catch (const Error& error) {
+            if (error.kind() != ErrorKind::EBiggerThanUncompressed && error.kind() != ErrorKind::ECantWriteUCF)
                 throw;
             note(entry, error.what());
             return false;
@@ -565,7 +568,7 @@ private:
     void readData(unsigned char* buffer, std::size_t size)
     {
         if (!readExact(buffer, size))
-            Fail(ZipErrorKind::EFatalUnzipError, kMsgPrematureEnd);
+            Fail(ErrorKind::EFatalUnzipError, kMsgPrematureEnd);
     }
 
     struct Produced {
@@ -578,11 +581,11 @@ private:
         if (size == 0)
             return;
         if (produced.size + size > entry.UncompressedSize)
-            Fail(ZipErrorKind::EBiggerThanUncompressed, kMsgBiggerThanUncompressed);
+            Fail(ErrorKind::EBiggerThanUncompressed, kMsgBiggerThanUncompressed);
         produced.crc = static_cast<std::uint32_t>(crc32(produced.crc, data, static_cast<uInt>(size)));
         produced.size += size;
         if (output && !output->write(data, size))
-            Fail(ZipErrorKind::ECantWriteUCF, kMsgCantWriteUCF);
+            Fail(ErrorKind::ECantWriteUCF, kMsgCantWriteUCF);
         advance(size);
     }
 

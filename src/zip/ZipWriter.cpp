@@ -57,7 +57,7 @@ class FileSink : public DataSink {
   public:
     explicit FileSink(platform::File& file) : m_file(file) {}
     void write(const unsigned char* data, std::size_t size) override {
-        if (!m_file.write(data, size)) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+        if (!m_file.write(data, size)) Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
     }
 
   private:
@@ -70,7 +70,7 @@ class FileRemover {
     FileRemover(platform::Files& files, std::string path)
         : m_files(files), m_path(std::move(path)) {}
     ~FileRemover() {
-        if (!m_path.empty()) m_files.deleteFile(m_path);
+        if (!m_path.empty()) platform::DiscardFile(m_files, m_path);
     }
     FileRemover(const FileRemover&) = delete;
     FileRemover& operator=(const FileRemover&) = delete;
@@ -123,8 +123,8 @@ class ZipWriteJob : public ZipJob {
             const std::string current = output.partName();
             output.abandon();
             m_old.close();
-            files().deleteFile(current);
-            for (const std::string& pending : m_pendingTemporary) files().deleteFile(pending);
+            platform::DiscardFile(files(), current);
+            for (const std::string& pending : m_pendingTemporary) platform::DiscardFile(files(), pending);
             throw;
         }
         m_pendingTemporary.push_back(output.partName());
@@ -272,7 +272,7 @@ class ZipWriteJob : public ZipJob {
         if (lastDisk + 1 != static_cast<int>(m_oldParts.size())) {
             // Parts are missing, or the file is a part of an archive this write cannot reach:
             // taking over half of it would lose entries without a word.
-            Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+            Fail(ErrorKind::EBadZipFile, kMsgNotAZip);
         }
         m_oldEntries = m_engine.m_entries;
         m_comment = m_engine.m_endCentral.Comment;
@@ -301,8 +301,9 @@ class ZipWriteJob : public ZipJob {
                 return {TemporaryName(m_currentFinalName), m_engine.MultiZipInfo.FirstBlockSize};
             case mmSpan: {
                 m_currentFinalName = zipName;
-                files().deleteFile(zipName);
-                files().deleteFile(TemporaryName(zipName));
+                // An old archive left on the disk makes the write below fail, which says so.
+                (void)files().deleteFile(zipName);
+                platform::DiscardFile(files(), TemporaryName(zipName));
                 const std::uint64_t free = freeSpaceOf(zipName);
                 return {TemporaryName(zipName), free > m_reserve ? free - m_reserve : 0};
             }
@@ -320,8 +321,9 @@ class ZipWriteJob : public ZipJob {
         }
         const std::string name = requestPart(number, false, kMsgUserCanceledZip);
         m_currentFinalName = name;
-        files().deleteFile(name);
-        files().deleteFile(TemporaryName(name));
+        // An old archive left on the disk makes the write below fail, which says so.
+        (void)files().deleteFile(name);
+        platform::DiscardFile(files(), TemporaryName(name));
         return {TemporaryName(name), freeSpaceOf(name)};
     }
 
@@ -342,7 +344,7 @@ class ZipWriteJob : public ZipJob {
         if (m_engine.OnMessage)
             m_engine.OnMessage(kCaptionError,
                                "Could not copy from " + temporary + " -> " + finalName);
-        Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+        Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
     }
 
     // --- entries ------------------------------------------------------------------------------
@@ -404,10 +406,10 @@ class ZipWriteJob : public ZipJob {
         if (m_old && part == m_oldPart) return;
         m_old.close();
         if (part < 0 || part >= static_cast<int>(m_oldParts.size()))
-            Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+            Fail(ErrorKind::EBadZipFile, kMsgNotAZip);
         auto opened =
             files().open(m_oldParts[static_cast<std::size_t>(part)], platform::OpenMode::Read);
-        if (!opened.file) Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+        if (!opened.file) Fail(ErrorKind::EBadZipFile, kMsgNotAZip);
         m_old = std::move(opened.file);
         m_oldPart = part;
     }
@@ -419,7 +421,7 @@ class ZipWriteJob : public ZipJob {
             const std::size_t got = m_old.read(out, size);
             if (got == 0) {
                 if (m_oldPart + 1 >= static_cast<int>(m_oldParts.size()))
-                    Fail(ZipErrorKind::EFatalUnzipError, kMsgPrematureEnd);
+                    Fail(ErrorKind::EFatalUnzipError, kMsgPrematureEnd);
                 openOldPart(m_oldPart + 1);
                 continue;
             }
@@ -442,10 +444,10 @@ class ZipWriteJob : public ZipJob {
     void copyOldEntry(ArchiveOutput& output, const TZipHeaderInfo& old) {
         unsigned char fixed[format::kLocalHeaderSize];
         openOldPart(old.DiskNumberStart);
-        if (!m_old.seek(old.RelativeOffset)) Fail(ZipErrorKind::EFatalUnzipError, kMsgPrematureEnd);
+        if (!m_old.seek(old.RelativeOffset)) Fail(ErrorKind::EFatalUnzipError, kMsgPrematureEnd);
         readOld(fixed, sizeof fixed);
         const auto local = format::parseLocalHeader(fixed);
-        if (!local) Fail(ZipErrorKind::EBadZipFile, kMsgNotAZip);
+        if (!local) Fail(ErrorKind::EBadZipFile, kMsgNotAZip);
         std::string header(reinterpret_cast<const char*>(fixed), sizeof fixed);
         std::string tail(static_cast<std::size_t>(local->FileNameLength) + local->ExtraFieldLength,
                          '\0');
@@ -534,7 +536,8 @@ class ZipWriteJob : public ZipJob {
         if (m_engine.ResetArchiveBitOnZip) {
             const std::uint32_t attributes = files().getAttributes(item.path);
             if (attributes != platform::kInvalidAttributes)
-                files().setAttributes(item.path, attributes & ~platform::kAttrArchive);
+                // A bit that stays set only takes the file into the next run again.
+                (void)files().setAttributes(item.path, attributes & ~platform::kAttrArchive);
         }
         m_newEntries.push_back(std::move(entry));
         ++m_added;
@@ -568,25 +571,25 @@ class ZipWriteJob : public ZipJob {
                                                        : folder))
             folder = system().tempPath();
         const std::string tempName = system().tempFileName(folder, "brx");
-        if (tempName.empty()) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+        if (tempName.empty()) Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
         FileRemover removeTemp(files(), tempName);
         {
             auto temp = files().open(tempName, platform::OpenMode::Write);
-            if (!temp.file) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+            if (!temp.file) Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
             FileSink sink(temp.file);
             const bool steady = compressSteady(source, sink, checkCrc, entry, [&] {
                 if (!temp.file.seek(0) || !temp.file.truncate(0))
-                    Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+                    Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
             });
             if (!steady) return false;
-            if (!temp.file.flush()) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+            if (!temp.file.flush()) Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
         }
         output.fitRecord(format::kLocalHeaderSize + entry.StoredName.size(), true);
         entry.DiskNumberStart = static_cast<std::uint16_t>(output.partIndex());
         entry.RelativeOffset = static_cast<std::uint32_t>(output.offset());
         output.writeRecord(format::localHeaderBytes(entry));
         auto temp = files().open(tempName, platform::OpenMode::Read);
-        if (!temp.file) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+        if (!temp.file) Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
         for (;;) {
             const std::size_t got = temp.file.read(m_in.data(), m_in.size());
             if (got == 0) break;
@@ -675,7 +678,7 @@ class ZipWriteJob : public ZipJob {
             if (got == 0) break;
             advance(got);
         }
-        if (read > 0xFFFFFFFFull) Fail(ZipErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
+        if (read > 0xFFFFFFFFull) Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
         entry.CRC32 = crc;
         entry.UncompressedSize = static_cast<std::uint32_t>(read);
         entry.CompressedSize = static_cast<std::uint32_t>(written);
@@ -728,7 +731,7 @@ class ZipWriteJob : public ZipJob {
         // A block archive that ended in its first block is a plain archive under its own name.
         if (m_mode == mmBlocks && parts == 1) m_finalNames.back() = requested;
         if (m_mode == mmBlocks && m_oldParts.size() > 1)
-            files().deleteFile(ChangeExtension(m_oldParts.back(), "zfc"));
+            platform::DiscardFile(files(), ChangeExtension(m_oldParts.back(), "zfc"));
         commitParts();
         removeStaleParts();
         if (m_mode != mmNone) m_engine.m_zipName = m_finalNames.back();
@@ -746,7 +749,7 @@ class ZipWriteJob : public ZipJob {
                 giveFinalName(m_pendingTemporary[i], m_finalNames[i]);
             } catch (...) {
                 for (std::size_t rest = i; rest < m_pendingTemporary.size(); ++rest)
-                    files().deleteFile(m_pendingTemporary[rest]);
+                    platform::DiscardFile(files(), m_pendingTemporary[rest]);
                 throw;
             }
         }
@@ -760,7 +763,7 @@ class ZipWriteJob : public ZipJob {
             const bool kept =
                 std::any_of(m_finalNames.begin(), m_finalNames.end(),
                             [&](const std::string& name) { return platform::EqualNoCase(name, old); });
-            if (!kept) files().deleteFile(old);
+            if (!kept) platform::DiscardFile(files(), old);
         }
     }
 
@@ -778,12 +781,12 @@ class ZipWriteJob : public ZipJob {
             } else if (!opened.file.write(m_directory.data(), m_directory.size()) ||
                        !opened.file.flush()) {
                 opened.file.close();
-                files().deleteFile(temporary);
+                platform::DiscardFile(files(), temporary);
                 if (m_engine.OnMessage) m_engine.OnMessage(kCaptionError, kMsgCantSaveZfc);
             } else {
                 opened.file.close();
                 if (files().replaceFile(temporary, zfc) != platform::kErrorSuccess) {
-                    files().deleteFile(temporary);
+                    platform::DiscardFile(files(), temporary);
                     if (m_engine.OnMessage) m_engine.OnMessage(kCaptionError, kMsgCantSaveZfc);
                 }
             }

@@ -5,8 +5,9 @@
 #include <set>
 
 #include "BackupBench.h"
-#include "core/Error.h"
+#include "platform/Error.h"
 #include "support/RegistryValues.h"
+#include "support/ThrownKind.h"
 
 namespace brx::backup::test {
 namespace {
@@ -301,7 +302,7 @@ TEST_F(BackupRunTest, CancelInTheProgressWindowEndsTheRunWithOneReport) {
         ui.ClearEvents();
         ui.CancelAtPump(ui.PumpCount() + c.pump);
         // Cancelled: nothing after it runs, and the error display has nothing to add.
-        EXPECT_THROW(Run(), core::Cancelled);
+        EXPECT_EQ(brx::test::ThrownKind([&] { Run(); }), ErrorKind::Cancelled);
         EXPECT_TRUE(Contains(LastWarningList(), "User Cancelled"));
         EXPECT_TRUE(ui.Messages().empty()) << ::testing::PrintToString(ui.Messages());
         EXPECT_EQ(Get("Last Backup", "Year"), "");
@@ -323,7 +324,8 @@ TEST_F(BackupRunTest, ASetThatCannotBeMadeEndsTheRunWithItsOwnMessage) {
     try {
         Run();
         ADD_FAILURE() << "the run went on";
-    } catch (const RunEnded& error) {
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::RunEnded);
         EXPECT_EQ(std::string(error.what()), "Unable to create D:\\BK\\");
     }
     EXPECT_TRUE(program->run.error);

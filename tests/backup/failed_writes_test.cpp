@@ -62,7 +62,7 @@ TEST_F(FailedWrites, LeaveNoPartialFileAndDestroyNothing) {
              engine.MultiZipInfo.MultiMode = zip::mmNone;
              engine.SetZipName(z("out/new.zip"));
              engine.FilesList = {z("src/random.bin")};
-             EXPECT_THROW(engine.WriteArchive(), zip::ZipError);
+             EXPECT_THROW(engine.WriteArchive(), Error);
              return true;
          }},
         {"update of an existing archive", 100000,
@@ -71,7 +71,7 @@ TEST_F(FailedWrites, LeaveNoPartialFileAndDestroyNothing) {
              engine.MultiZipInfo.MultiMode = zip::mmNone;
              engine.SetZipName(z("out/old.zip"));
              engine.FilesList = {z("src/random.bin")};
-             EXPECT_THROW(engine.WriteArchive(), zip::ZipError);
+             EXPECT_THROW(engine.WriteArchive(), Error);
              return true;
          }},
         {"block archive over an existing one", 250000,
@@ -84,7 +84,7 @@ TEST_F(FailedWrites, LeaveNoPartialFileAndDestroyNothing) {
              engine.MultiZipInfo.MultiMode = zip::mmBlocks;
              engine.SetZipName(z("out/blocks.zip"));
              engine.FilesList = {z("src/random.bin")};
-             EXPECT_THROW(engine.WriteArchive(), zip::ZipError);
+             EXPECT_THROW(engine.WriteArchive(), Error);
              return true;
          }},
         {"plain copy over an existing file", 100000,
@@ -115,7 +115,7 @@ TEST_F(FailedWrites, LeaveNoPartialFileAndDestroyNothing) {
              int extracted = -1;
              try {
                  extracted = engine.ExtractEntries();
-             } catch (const zip::ZipError&) {
+             } catch (const Error&) {
              }
              engine.CloseArchive();
              return extracted < 2;

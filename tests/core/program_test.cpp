@@ -20,7 +20,7 @@ TEST(Program, CancelButtonStopsTheEngineOnceAndListsTheCancelOnce)
     try {
         program.Zip()->WriteArchive();
         FAIL() << "the archive was written in spite of Cancel";
-    } catch (const zip::ZipError& error) {
+    } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()), "User Aborted Operation");
     }
     program.CancelOperation();  // pressed a second time

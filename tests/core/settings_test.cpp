@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Error.h"
+#include "platform/Error.h"
 #include "core/Settings.h"
 #include "support/CoreMachine.h"
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <sstream>
 
-#include "core/Error.h"
+#include "platform/Error.h"
 #include "core/Startup.h"
 #include "support/CoreMachine.h"
 
@@ -332,7 +332,7 @@ TEST(StartupRuns, ARunThatEndsInErrorEndsTheStartAndACancelShowsNoSecondBox)
     const Case cases[] = {
         {"failure", [] { throw std::runtime_error("Not a valid drive ID"); },
          {"Brellix 2000: Not a valid drive ID"}},
-        {"cancel", [] { throw Cancelled("User Cancelled"); }, {}},
+        {"cancel", [] { throw Error(ErrorKind::Cancelled, "User Cancelled"); }, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

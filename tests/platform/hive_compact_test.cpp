@@ -15,6 +15,7 @@
 #include "platform/hosted/regf/EmptyHive.h"
 #include "platform/hosted/regf/HiveBuilder.h"
 #include "platform/hosted/regf/SubkeyLists.h"
+#include "support/ThrownKind.h"
 #include "support/hive_testing.h"
 #include "support/raw_hive.h"
 
@@ -170,7 +171,8 @@ TEST(HiveCheck, RejectsDamagedHivesWithoutReadingOutsideThem) {
         std::string why;
         EXPECT_FALSE(regf::isValidHiveFile(file, &why));
         EXPECT_FALSE(why.empty());
-        EXPECT_THROW(regf::saveCompactHive(file, dir.file("never")), regf::HiveError);
+        EXPECT_EQ(brx::test::ThrownKind([&] { regf::saveCompactHive(file, dir.file("never")); }),
+                  brx::ErrorKind::BadHive);
         EXPECT_FALSE(std::filesystem::exists(dir.file("never")));
     }
 }

@@ -74,10 +74,11 @@ TEST(TNTRegistry, ReadsTheHiveListAndRefusesValuesThatAreNotText)
     ASSERT_TRUE(registry.OpenPath("\\SYSTEM", false));
     ASSERT_TRUE(registry.OpenPath("Select", false));
     EXPECT_EQ(registry.CurrentPath(), "\\SYSTEM\\Select");
-    EXPECT_THROW(registry.ReadText("Current"), RegistryError);
+    EXPECT_THROW(registry.ReadText("Current"), Error);
     try {
         registry.ReadText("Current");
-    } catch (const RegistryError& error) {
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::BadRegistryData);
         EXPECT_STREQ(error.what(), "Invalid data type for 'Current'");
     }
 }

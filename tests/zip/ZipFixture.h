@@ -119,14 +119,14 @@ private:
     std::unique_ptr<ZipEngine> m_engine;
 };
 
-// Expects `call` to throw a ZipError of `kind` with exactly `text`.
+// Expects `call` to throw an Error of `kind` with exactly `text`.
 template <typename Call>
-void ExpectZipError(Call call, ZipErrorKind kind, const std::string& text)
+void ExpectZipError(Call call, ErrorKind kind, const std::string& text)
 {
     try {
         call();
         ADD_FAILURE() << "expected \"" << text << "\"";
-    } catch (const ZipError& error) {
+    } catch (const Error& error) {
         EXPECT_EQ(error.kind(), kind);
         EXPECT_EQ(std::string(error.what()), text);
     }

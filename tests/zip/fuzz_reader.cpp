@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 (void)engine.EntryFileName(i);
             }
             engine.TestArchive();
-        } catch (const brx::zip::ZipError&) {
+        } catch (const brx::Error&) {
         }
     }
     std::remove(s.hostFile.c_str());

@@ -91,14 +91,14 @@ TEST_F(ZipReader, FilesWithoutEndRecordGoThroughTheIncompleteHandler)
         std::string content;
         TIncompleteZipMode mode;
         int entries;  // -1: "Not a valid zip file!"
-        ZipErrorKind kind;
+        ErrorKind kind;
     };
     const Case cases[] = {
-        {"short file, not an archive", "PK\x03", izAssumeNotAZip, -1, ZipErrorKind::ENotAZipFile},
+        {"short file, not an archive", "PK\x03", izAssumeNotAZip, -1, ErrorKind::ENotAZipFile},
         {"short file, multi-part", std::string(21, 'x'), izAssumeMulti, 0, {}},
         {"truncated, rebuilt from local headers", truncated, izAssumeBad, 4, {}},
         {"truncated, multi-part", truncated, izAssumeMulti, 0, {}},
-        {"garbage cannot be rebuilt", randomBytes(5000, 9), izAssumeBad, -1, ZipErrorKind::EBadZipFile},
+        {"garbage cannot be rebuilt", randomBytes(5000, 9), izAssumeBad, -1, ErrorKind::EBadZipFile},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,8 +153,8 @@ TEST_F(ZipReader, EntryAccessorsRejectBadIndexes)
 {
     sampleArchive();
     engine().ReadDirectory();
-    ExpectZipError([&] { engine().EntryFileName(4); }, ZipErrorKind::EListIndex, "Index 4 is out of range");
-    ExpectZipError([&] { engine().EntryDateTime(-1); }, ZipErrorKind::EListIndex, "Index -1 is out of range");
+    ExpectZipError([&] { engine().EntryFileName(4); }, ErrorKind::EListIndex, "Index 4 is out of range");
+    ExpectZipError([&] { engine().EntryDateTime(-1); }, ErrorKind::EListIndex, "Index -1 is out of range");
 }
 
 TEST_F(ZipReader, ExtractsToTheFoldersTheTargetRulesGive)
@@ -385,7 +385,7 @@ TEST_F(ZipReader, RetryWithTheSameFileEndsInsteadOfAskingForEver)
     };
     engine().CloseArchive();
     engine().SetZipName(z("cut.zip"));
-    ExpectZipError([&] { engine().ReadDirectory(); }, ZipErrorKind::ENotAZipFile,
+    ExpectZipError([&] { engine().ReadDirectory(); }, ErrorKind::ENotAZipFile,
                    "Not a valid zip file!");
     EXPECT_EQ(raised, 1);
 }
@@ -458,7 +458,7 @@ TEST_F(ZipReader, SizeLiesAreCaught)
     engine().CloseArchive();
     engine().SetZipName(z("longer.zip"));
     extractAllTo("out2");
-    ExpectZipError([&] { engine().ExtractEntries(); }, ZipErrorKind::EFatalUnzipError, "Premature end of file reached");
+    ExpectZipError([&] { engine().ExtractEntries(); }, ErrorKind::EFatalUnzipError, "Premature end of file reached");
 }
 
 TEST_F(ZipReader, ReadsTheDirectoryAgainWhenTheArchiveChanged)
@@ -491,7 +491,7 @@ TEST_F(ZipReader, ProgressAndCancelWhileExtracting)
 
     engine().OnPump = [&] { engine().CancelOperation(); };
     extractAllTo("out");
-    ExpectZipError([&] { engine().ExtractEntries(); }, ZipErrorKind::EUserCanceled, "User Aborted Operation");
+    ExpectZipError([&] { engine().ExtractEntries(); }, ErrorKind::EUserCanceled, "User Aborted Operation");
     EXPECT_FALSE(fs::exists(host("out/big.bin")));
     EXPECT_TRUE(fs::is_empty(host("out")));
 }

@@ -98,8 +98,8 @@ TEST_F(ZipSpan, FullDisketteFailsAndLeavesNoPartialArchive)
     try {
         writeBackup();
         FAIL() << "3 MB fitted on a diskette";
-    } catch (const ZipError& error) {
-        EXPECT_EQ(error.kind(), ZipErrorKind::ENotEnoughRoom);
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::ENotEnoughRoom);
         EXPECT_EQ(std::string(error.what()), "Not enough room to write archive");
     }
     EXPECT_FALSE(fs::exists(m_disks[0] + "/backup.zip"));
@@ -114,28 +114,28 @@ TEST_F(ZipSpan, ArchiveThatCannotBeCreatedIsNoMatterOfRoom)
         const char* name;
         TMultiMode mode;
         const char* archive;
-        ZipErrorKind kind;
+        ErrorKind kind;
         const char* text;
     };
     const Case cases[] = {
-        {"one file, missing folder", mmNone, "C:\\nowhere\\a.zip", ZipErrorKind::ECantCreate,
+        {"one file, missing folder", mmNone, "C:\\nowhere\\a.zip", ErrorKind::ECantCreate,
          "Unable to create C:\\nowhere\\a.zip"},
-        {"blocks, missing folder", mmBlocks, "C:\\nowhere\\a.zip", ZipErrorKind::ECantCreate,
+        {"blocks, missing folder", mmBlocks, "C:\\nowhere\\a.zip", ErrorKind::ECantCreate,
          "Unable to create C:\\nowhere\\a.001"},
-        {"span, missing folder", mmSpan, "A:\\nowhere\\a.zip", ZipErrorKind::ECantCreate,
+        {"span, missing folder", mmSpan, "A:\\nowhere\\a.zip", ErrorKind::ECantCreate,
          "Unable to create A:\\nowhere\\a.zip"},
-        {"one file, CD", mmNone, "D:\\a.zip", ZipErrorKind::ECantCreate,
+        {"one file, CD", mmNone, "D:\\a.zip", ErrorKind::ECantCreate,
          "Unable to create D:\\a.zip"},
-        {"span, CD", mmSpan, "D:\\a.zip", ZipErrorKind::ECantCreate, "Unable to create D:\\a.zip"},
-        {"one file, full diskette", mmNone, "A:\\a.zip", ZipErrorKind::ENotEnoughRoom,
+        {"span, CD", mmSpan, "D:\\a.zip", ErrorKind::ECantCreate, "Unable to create D:\\a.zip"},
+        {"one file, full diskette", mmNone, "A:\\a.zip", ErrorKind::ENotEnoughRoom,
          "Not enough room to write archive"},
-        {"span, full diskette", mmSpan, "A:\\a.zip", ZipErrorKind::ENotEnoughRoom,
+        {"span, full diskette", mmSpan, "A:\\a.zip", ErrorKind::ENotEnoughRoom,
          "Not enough room to write archive"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_machine.insertDiskette(c.name);
-        if (c.kind == ZipErrorKind::ENotEnoughRoom)
+        if (c.kind == ErrorKind::ENotEnoughRoom)
             m_machine.writeFile("A:\\filler.bin", std::string(1457664, 'f'));
         m_engine.MultiZipInfo.MultiMode = c.mode;
         m_engine.SetZipName(c.archive);
@@ -143,7 +143,7 @@ TEST_F(ZipSpan, ArchiveThatCannotBeCreatedIsNoMatterOfRoom)
         try {
             m_engine.WriteArchive();
             ADD_FAILURE() << "written";
-        } catch (const ZipError& error) {
+        } catch (const Error& error) {
             EXPECT_EQ(error.kind(), c.kind);
             EXPECT_EQ(std::string(error.what()), c.text);
         }
@@ -157,7 +157,7 @@ TEST_F(ZipSpan, RefusingADiskCancels)
     try {
         writeBackup();
         FAIL() << "the write went on without a disk";
-    } catch (const ZipError& error) {
+    } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()), "User canceled Zip operation");
     }
 }
@@ -171,8 +171,8 @@ TEST_F(ZipSpan, RefusingADiskWhileReadingCancels)
     try {
         m_engine.TestArchive();
         FAIL() << "the test went on without a disk";
-    } catch (const ZipError& error) {
-        EXPECT_EQ(error.kind(), ZipErrorKind::EUserCanceled);
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::EUserCanceled);
         EXPECT_EQ(std::string(error.what()), "User canceled loading new disk.");
     }
 }
@@ -199,7 +199,7 @@ TEST_F(ZipSpan, EachDiskIsNamedWhenFull) {
         }
         onDisk(engine, disk, name);
     };
-    EXPECT_THROW(writeBackup(), ZipError);
+    EXPECT_THROW(writeBackup(), Error);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], std::vector<std::string>{"backup.zip"});
     EXPECT_EQ(seen[1], std::vector<std::string>{"backup.zip"});

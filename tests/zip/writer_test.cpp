@@ -148,7 +148,7 @@ TEST_F(ZipWriter, FailedUpdateLeavesTheOldArchiveWhole) {
     const std::string before = get("set.zip");
     put("b.txt", randomBytes(600000, 3));
     engine().OnPump = [this] { engine().CancelOperation(); };
-    ExpectZipError([&] { writeArchive("set.zip", {z("b.txt")}); }, ZipErrorKind::EUserCanceled,
+    ExpectZipError([&] { writeArchive("set.zip", {z("b.txt")}); }, ErrorKind::EUserCanceled,
                    "User Aborted Operation");
     EXPECT_EQ(get("set.zip"), before);
     EXPECT_TRUE(engine().FilesList.empty());
@@ -160,7 +160,7 @@ TEST_F(ZipWriter, CancelStopsAWriteAndDeletesTheNewArchive) {
     engine().OnPump = [&] {
         if (++pumps == 2) engine().CancelOperation();
     };
-    ExpectZipError([&] { writeArchive("new.zip", {z("big.bin")}); }, ZipErrorKind::EUserCanceled,
+    ExpectZipError([&] { writeArchive("new.zip", {z("big.bin")}); }, ErrorKind::EUserCanceled,
                    "User Aborted Operation");
     EXPECT_FALSE(fs::exists(host("new.zip")));
 

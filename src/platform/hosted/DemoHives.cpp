@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/Error.h"
 #include "platform/WindowsNames.h"
 #include "platform/hosted/Machine.h"
 #include "platform/hosted/regf/HiveAuthor.h"
@@ -396,11 +397,11 @@ void writeDemoHives(HostedPlatform& machine, const MachineOptions& options) {
     for (const auto& [key, device] : machine.machine().hives) {
         if (device.empty()) continue;
         const auto file = machine.hostedFiles().hostPathOfDevicePath(device);
-        if (!file) throw std::runtime_error("No drive holds the hive " + key + " (" + device + ")");
+        if (!file) throw Error(ErrorKind::BadMachine, "No drive holds the hive " + key + " (" + device + ")");
         try {
             writeHive(key, *file, demo);
-        } catch (const regf::HiveError& error) {
-            throw std::runtime_error("Cannot write the hive " + key + ": " + error.what());
+        } catch (const Error& error) {
+            throw Error(ErrorKind::BadMachine, "Cannot write the hive " + key + ": " + error.what());
         }
     }
 }

@@ -10,7 +10,7 @@
 namespace brx::platform::hosted {
 
 // Writes every hive of the machine's [Hives] that has a file, replacing what is there.
-// Throws std::runtime_error naming the hive that could not be written.
+// Throws Error(BadMachine) naming the hive that could not be written.
 void writeDemoHives(HostedPlatform& machine, const MachineOptions& options);
 
 }  // namespace brx::platform::hosted

@@ -158,7 +158,7 @@ public:
         }
         try {
             regf::convertSubkeyListsToLf(temporary);
-        } catch (const regf::HiveError&) {
+        } catch (const Error&) {
             ::unlink(temporary.c_str());
             return kErrorRegistryIoFailed;
         }
@@ -257,7 +257,7 @@ std::string className(const std::string& file, hive_node_h node) {
         RegValue text;
         text.data.assign(bytes.begin(), bytes.end());
         return text.text();
-    } catch (const regf::HiveError&) {
+    } catch (const Error&) {
         return {};
     }
 }
@@ -651,7 +651,7 @@ ErrorCode HostedRegistry::saveKey(HKey key, const std::string& file) {
     try {
         const auto cell = static_cast<std::uint32_t>(open.node - regf::kBaseBlockSize);
         return fromErrno(regf::saveCompactHive(source, *target, cell));
-    } catch (const regf::HiveError&) {
+    } catch (const Error&) {
         return kErrorBadDb;
     }
 }

@@ -66,7 +66,7 @@ class HostedPlatform final : public Platform {
     std::unique_ptr<Registry> registry_;
 };
 
-// Opens the machine in DIR (its machine.ini). Throws std::runtime_error with a message naming
+// Opens the machine in DIR (its machine.ini). Throws Error(BadMachine) with a message naming
 // the file and the fault when the description is missing or unusable.
 std::unique_ptr<HostedPlatform> openMachine(const std::string& machineDir);
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/Error.h"
 #include "platform/hosted/DemoHives.h"
 #include "platform/hosted/HostFile.h"
 #include "platform/hosted/SzddWriter.h"
@@ -16,6 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kCannotCreate = "Cannot create ";
+constexpr const char* kCannotWrite = "Cannot write ";
 constexpr const char* kUserSidBase = "S-1-5-21-1004336348-1177238915-682003330-";
 
 HiveWriter& hiveWriter() {
@@ -46,7 +49,7 @@ public:
     void directory(const std::string& windowsPath) {
         std::error_code error;
         fs::create_directories(hostOf(machineDir_, windowsPath), error);
-        if (error) throw std::runtime_error("Cannot create " + hostOf(machineDir_, windowsPath).string() + ": " + error.message());
+        if (error) throw Error(ErrorKind::BadMachine, kCannotCreate + hostOf(machineDir_, windowsPath).string() + ": " + error.message());
     }
 
     void file(const std::string& windowsPath, const std::string& content) {
@@ -54,7 +57,7 @@ public:
         directory(windowsPath.substr(0, windowsPath.find_last_of('\\')));
         std::ofstream out(host, std::ios::binary | std::ios::trunc);
         out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        if (!out) throw std::runtime_error("Cannot write " + host.string());
+        if (!out) throw Error(ErrorKind::BadMachine, kCannotWrite + host.string());
     }
 
     // INI-like text files are CR LF text on Windows.
@@ -174,7 +177,7 @@ void writeMachineIni(const std::string& dir, const MachineOptions& options, cons
         crlf += c;
     }
     if (!replaceHostFileAtomically(dir + "/" + kMachineIniName, crlf))
-        throw std::runtime_error("Cannot write " + dir + "/" + kMachineIniName);
+        throw Error(ErrorKind::BadMachine, kCannotWrite + dir + "/" + kMachineIniName);
 }
 
 void writeWindows(Writer& out, const MachineOptions& options, const MachineLayout& layout) {
@@ -337,10 +340,10 @@ MachineLayout machineLayout(const std::string& dir, const MachineOptions& option
 MachineLayout createMachine(const std::string& dir, const MachineOptions& options) {
     const MachineLayout layout = machineLayout(dir, options);
     if (fs::exists(fs::path(layout.machineDir) / kMachineIniName))
-        throw std::runtime_error(layout.machineDir + " already holds a machine");
+        throw Error(ErrorKind::BadMachine, layout.machineDir + " already holds a machine");
     std::error_code error;
     fs::create_directories(layout.machineDir, error);
-    if (error) throw std::runtime_error("Cannot create " + layout.machineDir + ": " + error.message());
+    if (error) throw Error(ErrorKind::BadMachine, kCannotCreate + layout.machineDir + ": " + error.message());
 
     Writer out(layout.machineDir);
     out.directory("C:\\");

@@ -48,7 +48,7 @@ using HiveWriter = std::function<void(HostedPlatform& machine, const MachineOpti
 void setHiveWriter(HiveWriter writer);
 
 // Creates the machine in `dir` (created when missing; it must not already hold a machine).
-// Throws std::runtime_error naming what could not be written.
+// Throws Error(BadMachine) naming what could not be written.
 MachineLayout createMachine(const std::string& dir, const MachineOptions& options = {});
 
 // The layout createMachine uses for these options, without writing anything.

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/Error.h"
 #include "platform/Profile.h"
 #include "platform/hosted/IniText.h"
 
@@ -48,7 +49,7 @@ std::string absoluteHostDir(const std::string& machineDir, const std::string& di
 }
 
 [[noreturn]] void fail(const std::string& file, const std::string& what) {
-    throw std::runtime_error(file + ": " + what);
+    throw Error(ErrorKind::BadMachine, file + ": " + what);
 }
 
 // "C=fixed,C,WIN2000" / "A=removable,A,1457664[,LABEL]" / "D=cdrom,D,LABEL"

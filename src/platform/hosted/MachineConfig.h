@@ -50,7 +50,7 @@ struct MachineConfig {
     std::vector<std::pair<std::string, std::string>> programs;  // "rdisk.exe" → host command
 };
 
-// Reads DIR/machine.ini. Throws std::runtime_error naming the file and the fault when it is
+// Reads DIR/machine.ini. Throws Error(BadMachine) naming the file and the fault when it is
 // missing, unreadable or describes no usable drive.
 MachineConfig loadMachineConfig(const std::string& machineDir);
 

@@ -71,7 +71,7 @@ int moveFile(const std::string& from, const std::string& to) {
         regf::MappedFile source(from);
         if (const int error = regf::writeFileAtomically(to, source.bytes(), regf::ExistingTarget::Replace); error != 0)
             return error;
-    } catch (const regf::HiveError&) {
+    } catch (const Error&) {
         return EIO;
     }
     return ::unlink(from.c_str()) == 0 ? 0 : errno;

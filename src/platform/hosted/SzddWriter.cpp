@@ -144,7 +144,7 @@ int writeSzddFile(const std::string& source, const std::string& target) {
         const std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
         const auto compressed = szddCompress(file.bytes(), szddMissingCharacter(name));
         return regf::writeFileAtomically(target, compressed, regf::ExistingTarget::Replace);
-    } catch (const regf::HiveError&) {
+    } catch (const Error&) {
         return EIO;
     }
 }

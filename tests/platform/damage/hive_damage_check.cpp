@@ -1,5 +1,5 @@
 // Damaged hives, built with the address and undefined-behaviour sanitizers: thousands of hives
-// with random bytes overwritten must each be either copied or refused with HiveError, without a
+// with random bytes overwritten must each be either copied or refused with a BadHive Error, without a
 // single read outside the file. The hive readers are compiled into this program with the
 // sanitizers, so any stray read ends it with a report and a failing exit status.
 #include <unistd.h>
@@ -61,14 +61,14 @@ int main(int argc, char** argv) {
             const std::vector<std::uint8_t> copy = compactHive(image);
             compactHive(HiveImage(copy));  // what we wrote must read back
             ++copied;
-        } catch (const HiveError&) {
+        } catch (const brx::Error&) {
             ++refused;
         }
         if (round % 50 == 0) {
             writeFileAtomically(file, bytes, ExistingTarget::Replace);
             try {
                 convertSubkeyListsToLf(file);
-            } catch (const HiveError&) {
+            } catch (const brx::Error&) {
             }
         }
     }

@@ -42,9 +42,9 @@ public:
 
 private:
     std::uint32_t copyKey(std::uint32_t sourceCell, std::uint32_t parent, int depth) {
-        if (depth > kMaxKeyDepth) throw HiveError("keys nested too deep");
+        if (depth > kMaxKeyDepth) throw Error(ErrorKind::BadHive, "keys nested too deep");
         if (!m_seenKeys.insert(sourceCell).second)
-            throw HiveError("a key is reached twice: the hive's lists form a loop");
+            throw Error(ErrorKind::BadHive, "a key is reached twice: the hive's lists form a loop");
         const auto source = m_source.keyNode(sourceCell);
         const std::size_t nodeSize = kNkName + readU16(source.data() + kNkNameLength);
 
@@ -106,9 +106,9 @@ private:
         if (auto known = m_securityMap.find(offset); known != m_securityMap.end())
             return known->second;
         const auto sk = m_source.cell(offset, kSkDescriptor, "security");
-        if (sk[0] != 's' || sk[1] != 'k') throw HiveError("security cell without sk signature");
+        if (sk[0] != 's' || sk[1] != 'k') throw Error(ErrorKind::BadHive, "security cell without sk signature");
         const std::size_t size = kSkDescriptor + readU32(sk.data() + kSkDescriptorSize);
-        if (size > sk.size()) throw HiveError("security descriptor runs past its cell");
+        if (size > sk.size()) throw Error(ErrorKind::BadHive, "security descriptor runs past its cell");
         const std::uint32_t copy = copyBytes(sk.first(size));
         m_securityMap.emplace(offset, copy);
         m_securityOrder.push_back(copy);
@@ -140,9 +140,9 @@ private:
 
     std::uint32_t copyValue(std::uint32_t offset) {
         const auto vk = m_source.cell(offset, kVkName, "value");
-        if (vk[0] != 'v' || vk[1] != 'k') throw HiveError("value cell without vk signature");
+        if (vk[0] != 'v' || vk[1] != 'k') throw Error(ErrorKind::BadHive, "value cell without vk signature");
         const std::size_t size = kVkName + readU16(vk.data() + kVkNameLength);
-        if (size > vk.size()) throw HiveError("value name runs past its cell");
+        if (size > vk.size()) throw Error(ErrorKind::BadHive, "value name runs past its cell");
         const std::uint32_t dataSize = readU32(vk.data() + kVkDataSize);
         std::uint32_t data = readU32(vk.data() + kVkDataOffset);
         if ((dataSize & kVkDataInline) == 0) data = dataSize == 0 ? kNoCell : copyData(data, dataSize);
@@ -177,7 +177,7 @@ private:
             std::memcpy(m_out.data(cell) + done, segment.data(), take);
             done += take;
         }
-        if (done < size) throw HiveError("big data shorter than its value says");
+        if (done < size) throw Error(ErrorKind::BadHive, "big data shorter than its value says");
         return cell;
     }
 
@@ -188,13 +188,13 @@ private:
         const char b = static_cast<char>(list[1]);
         const bool pairs = a == 'l' && (b == 'f' || b == 'h');
         const bool offsets = (a == 'l' && b == 'i') || (a == 'r' && b == 'i');
-        if (!pairs && !offsets) throw HiveError("unknown subkey list");
+        if (!pairs && !offsets) throw Error(ErrorKind::BadHive, "unknown subkey list");
         const std::size_t stride = pairs ? 8 : 4;
-        if (kListEntries + count * stride > list.size()) throw HiveError("subkey list runs past its cell");
+        if (kListEntries + count * stride > list.size()) throw Error(ErrorKind::BadHive, "subkey list runs past its cell");
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint32_t entry = readU32(list.data() + kListEntries + i * stride);
             if (a == 'r') {
-                if (level > 0) throw HiveError("nested subkey index");
+                if (level > 0) throw Error(ErrorKind::BadHive, "nested subkey index");
                 collectSubkeys(entry, children, level + 1);
             } else {
                 children.push_back(entry);
@@ -267,7 +267,7 @@ bool isValidHiveFile(const std::string& path, std::string* why) {
         const HiveImage image(file.bytes());
         compactHive(image);
         return true;
-    } catch (const HiveError& error) {
+    } catch (const Error& error) {
         if (why) *why = error.what();
         return false;
     }

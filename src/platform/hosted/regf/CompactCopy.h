@@ -14,11 +14,11 @@
 namespace brx::platform::hosted::regf {
 
 // The compact hive whose root is a copy of the key `keyCell` of `source` (its root when
-// kNoCell). Throws HiveError on a damaged source.
+// kNoCell). Throws Error(BadHive) on a damaged source.
 std::vector<std::uint8_t> compactHive(const HiveImage& source, std::uint32_t keyCell = kNoCell);
 
 // Reads `sourceFile`, writes its compact copy to `targetFile`. Returns 0, EEXIST when the target
-// exists (it is left alone), or another errno value. Throws HiveError on a damaged source.
+// exists (it is left alone), or another errno value. Throws Error(BadHive) on a damaged source.
 int saveCompactHive(const std::string& sourceFile, const std::string& targetFile,
                     std::uint32_t keyCell = kNoCell);
 

@@ -16,12 +16,12 @@ namespace brx::platform::hosted::regf {
 HiveAuthor::HiveAuthor(const std::string& rootName) {
     m_seedFile = (std::filesystem::temp_directory_path() / "brx-author-XXXXXX").string();
     const int fd = ::mkstemp(m_seedFile.data());
-    if (fd < 0) throw HiveError("cannot create a temporary hive");
+    if (fd < 0) throw Error(ErrorKind::BadHive, "cannot create a temporary hive");
     ::close(fd);
-    if (writeEmptyHive(m_seedFile, rootName) != 0) throw HiveError("cannot write a temporary hive");
+    if (writeEmptyHive(m_seedFile, rootName) != 0) throw Error(ErrorKind::BadHive, "cannot write a temporary hive");
     m_hive = hivex_open(m_seedFile.c_str(), HIVEX_OPEN_WRITE);
     ::unlink(m_seedFile.c_str());
-    if (!m_hive) throw HiveError("hivex cannot open a new hive");
+    if (!m_hive) throw Error(ErrorKind::BadHive, "hivex cannot open a new hive");
 }
 
 HiveAuthor::~HiveAuthor() {
@@ -39,7 +39,7 @@ std::uint64_t HiveAuthor::node(const std::string& path, bool create) {
         if (name.empty()) continue;
         hive_node_h child = hivex_node_get_child(m_hive, current, name.c_str());
         if (!child && create) child = hivex_node_add_child(m_hive, current, name.c_str());
-        if (!child) throw HiveError("cannot reach key " + path);
+        if (!child) throw Error(ErrorKind::BadHive, "cannot reach key " + path);
         current = child;
     }
     return current;
@@ -57,7 +57,7 @@ HiveAuthor& HiveAuthor::value(const std::string& path, const RegValue& value) {
     hive_set_value set{name.data(), static_cast<hive_type>(value.type), data.size(),
                        reinterpret_cast<char*>(data.data())};
     if (hivex_node_set_value(m_hive, target, &set, 0) != 0)
-        throw HiveError("cannot set value " + value.name + " of " + path);
+        throw Error(ErrorKind::BadHive, "cannot set value " + value.name + " of " + path);
     return *this;
 }
 
@@ -70,7 +70,7 @@ HiveAuthor& HiveAuthor::dword(const std::string& path, const std::string& name, 
 }
 
 HiveAuthor& HiveAuthor::remove(const std::string& path) {
-    if (hivex_node_delete_child(m_hive, node(path, false)) != 0) throw HiveError("cannot delete " + path);
+    if (hivex_node_delete_child(m_hive, node(path, false)) != 0) throw Error(ErrorKind::BadHive, "cannot delete " + path);
     return *this;
 }
 
@@ -78,7 +78,7 @@ void HiveAuthor::save(const std::string& file) {
     const std::string temporary = temporarySibling(file);
     if (hivex_commit(m_hive, temporary.c_str(), 0) != 0) {
         ::unlink(temporary.c_str());
-        throw HiveError("cannot write " + file);
+        throw Error(ErrorKind::BadHive, "cannot write " + file);
     }
     try {
         convertSubkeyListsToLf(temporary);
@@ -86,7 +86,7 @@ void HiveAuthor::save(const std::string& file) {
         ::unlink(temporary.c_str());
         throw;
     }
-    if (syncAndRename(temporary, file) != 0) throw HiveError("cannot write " + file);
+    if (syncAndRename(temporary, file) != 0) throw Error(ErrorKind::BadHive, "cannot write " + file);
 }
 
 }  // namespace brx::platform::hosted::regf

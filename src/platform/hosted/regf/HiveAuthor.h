@@ -13,7 +13,7 @@ namespace brx::platform::hosted::regf {
 
 class HiveAuthor {
 public:
-    // Starts from an empty hive whose root key has the given name. Throws HiveError.
+    // Starts from an empty hive whose root key has the given name. Throws Error(BadHive).
     explicit HiveAuthor(const std::string& rootName);
     ~HiveAuthor();
     HiveAuthor(const HiveAuthor&) = delete;
@@ -27,7 +27,7 @@ public:
     // Deletes the key with everything below it. hivex leaves the cells it used as free space.
     HiveAuthor& remove(const std::string& path);
 
-    // Writes the hive to `file` (replacing it) through a temporary file. Throws HiveError.
+    // Writes the hive to `file` (replacing it) through a temporary file. Throws Error(BadHive).
     void save(const std::string& file);
 
 private:

@@ -39,7 +39,7 @@ void HiveBuilder::openBin(std::size_t minimumCell) {
 
 std::uint32_t HiveBuilder::allocate(std::size_t dataSize) {
     const std::size_t cellSize = roundUp(dataSize + 4, 8);
-    if (cellSize > 0x7FFFFFF0u) throw HiveError("cell too large");
+    if (cellSize > 0x7FFFFFF0u) throw Error(ErrorKind::BadHive, "cell too large");
     if (m_next == 0 || m_next + cellSize > m_bins.size()) openBin(cellSize);
     const auto offset = static_cast<std::uint32_t>(m_next);
     writeU32(m_bins.data() + offset, static_cast<std::uint32_t>(-static_cast<std::int32_t>(cellSize)));

@@ -62,17 +62,17 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
 
 MappedFile::MappedFile(const std::string& path) {
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0) throw HiveError("cannot open " + path + ": " + std::strerror(errno));
+    if (m_fd < 0) throw Error(ErrorKind::BadHive, "cannot open " + path + ": " + std::strerror(errno));
     struct stat info{};
     if (::fstat(m_fd, &info) != 0 || info.st_size <= 0) {
         ::close(m_fd);
-        throw HiveError("cannot read " + path);
+        throw Error(ErrorKind::BadHive, "cannot read " + path);
     }
     m_size = static_cast<std::size_t>(info.st_size);
     void* mapped = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, m_fd, 0);
     if (mapped == MAP_FAILED) {
         ::close(m_fd);
-        throw HiveError("cannot map " + path);
+        throw Error(ErrorKind::BadHive, "cannot map " + path);
     }
     m_data = static_cast<const std::uint8_t*>(mapped);
 }

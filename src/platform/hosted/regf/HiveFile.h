@@ -12,7 +12,7 @@ namespace brx::platform::hosted::regf {
 // A file mapped read-only for the life of the object.
 class MappedFile {
 public:
-    // Throws HiveError when the file cannot be opened or mapped.
+    // Throws Error(BadHive) when the file cannot be opened or mapped.
     explicit MappedFile(const std::string& path);
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;

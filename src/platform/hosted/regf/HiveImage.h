@@ -1,5 +1,5 @@
 // A bounds-checked, read-only view of a hive's bytes. Every cell access checks that the cell
-// lies inside the hive bins and is allocated, and throws HiveError otherwise.
+// lies inside the hive bins and is allocated, and throws Error(BadHive) otherwise.
 #pragma once
 
 #include <cstdint>

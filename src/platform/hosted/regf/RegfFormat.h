@@ -6,17 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 #include <string>
+
+#include "platform/Error.h"
 
 namespace brx::platform::hosted::regf {
 
-// A hive that breaks the layout. Hives come from disks we do not control, so every reader
-// throws this instead of trusting an offset.
-class HiveError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// A hive that breaks the layout is an Error of kind BadHive. Hives come from disks we do not
+// control, so every reader throws it instead of trusting an offset.
 
 inline constexpr std::size_t kBaseBlockSize = 0x1000;
 inline constexpr std::size_t kHbinHeaderSize = 0x20;

@@ -29,7 +29,7 @@ private:
     }
 
     void visitKey(std::uint32_t cell, int depth) {
-        if (depth > kMaxKeyDepth || !m_seen.insert(cell).second) throw HiveError("keys form a loop");
+        if (depth > kMaxKeyDepth || !m_seen.insert(cell).second) throw Error(ErrorKind::BadHive, "keys form a loop");
         const auto nk = m_image.keyNode(cell);
         if (readU32(nk.data() + kNkSubkeyCount) == 0) return;
         visitList(readU32(nk.data() + kNkSubkeyList), depth, 0);
@@ -41,12 +41,12 @@ private:
         const bool index = list[0] == 'r' && list[1] == 'i';
         const bool plain = list[0] == 'l' && list[1] == 'i';
         const std::size_t stride = index || plain ? 4 : 8;
-        if (kListEntries + count * stride > list.size()) throw HiveError("subkey list runs past its cell");
+        if (kListEntries + count * stride > list.size()) throw Error(ErrorKind::BadHive, "subkey list runs past its cell");
         const bool hashed = list[0] == 'l' && list[1] == 'h';
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint32_t entry = readU32(list.data() + kListEntries + i * stride);
             if (index) {
-                if (level > 0) throw HiveError("nested subkey index");
+                if (level > 0) throw Error(ErrorKind::BadHive, "nested subkey index");
                 visitList(entry, depth, level + 1);
                 continue;
             }
@@ -78,7 +78,7 @@ std::size_t convertSubkeyListsToLf(const std::string& path) {
     const std::size_t converted = ListConverter(bytes).run();
     if (converted == 0) return 0;
     if (const int error = writeFileAtomically(path, bytes, ExistingTarget::Replace); error != 0)
-        throw HiveError("cannot write " + path + ": " + std::strerror(error));
+        throw Error(ErrorKind::BadHive, "cannot write " + path + ": " + std::strerror(error));
     return converted;
 }
 

@@ -8,7 +8,7 @@
 namespace brx::platform::hosted::regf {
 
 // Converts the hive file at `path` (through a temporary file). Returns the number of lists
-// rewritten. Throws HiveError on a damaged hive.
+// rewritten. Throws Error(BadHive) on a damaged hive.
 std::size_t convertSubkeyListsToLf(const std::string& path);
 
 }  // namespace brx::platform::hosted::regf
