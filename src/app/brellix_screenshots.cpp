@@ -24,11 +24,10 @@ namespace {
 using namespace brx;
 
 class Shooter {
-public:
+  public:
     explicit Shooter(QString outDir) : m_outDir(std::move(outDir)) {}
 
-    void Save(QWidget& widget, const QString& name)
-    {
+    void Save(QWidget& widget, const QString& name) {
         widget.show();
         widget.raise();
         for (int i = 0; i < 5; ++i) {
@@ -42,9 +41,8 @@ public:
             std::cout << file.toStdString() << "\n";
     }
 
-private:
-    static void QThreadWait()
-    {
+  private:
+    static void QThreadWait() {
         QEventLoop loop;
         QTimer::singleShot(20, &loop, &QEventLoop::quit);
         loop.exec();
@@ -53,22 +51,20 @@ private:
 };
 
 // An archive of a few files of the machine, as a backup set would hold them.
-std::string MakeDemoArchive(core::Program& program)
-{
+std::string MakeDemoArchive(core::Program& program) {
     zip::ZipEngine& engine = *program.Zip();
     const std::string archive = "C:\\Brellix Backups\\demo.zip";
     program.platform.files().createDirectory("C:\\Brellix Backups");
     engine.MultiZipInfo.MultiMode = zip::mmNone;
     engine.SetZipName(archive);
-    engine.FilesList = {"C:\\WINNT\\win.ini", "C:\\WINNT\\system.ini", "C:\\WINNT\\control.ini",
-                        "C:\\boot.ini", "C:\\WINNT\\System32\\config.nt",
-                        "C:\\WINNT\\System32\\autoexec.nt"};
+    engine.FilesList = {
+        "C:\\WINNT\\win.ini", "C:\\WINNT\\system.ini",          "C:\\WINNT\\control.ini",
+        "C:\\boot.ini",       "C:\\WINNT\\System32\\config.nt", "C:\\WINNT\\System32\\autoexec.nt"};
     engine.WriteArchive();
     return archive;
 }
 
-void ShootEdition(Shooter& shoot, const editions::Edition& edition, const QString& prefix)
-{
+void ShootEdition(Shooter& shoot, const editions::Edition& edition, const QString& prefix) {
     QTemporaryDir machineDir;
     platform::hosted::MachineOptions options;
     options.edition = edition.IsNT() ? platform::hosted::WindowsEdition::WindowsNT
@@ -90,12 +86,11 @@ void ShootEdition(Shooter& shoot, const editions::Edition& edition, const QStrin
     actions.RestorePage()->Load();
     window.LoadFromProgram();
     window.RefreshMarquee();
-    for (int i = 0; i < 40; ++i)
-        window.Status()->Tick();
+    for (int i = 0; i < 40; ++i) window.Status()->Tick();
 
     shoot.Save(window, prefix + "main-introduction");
-    const char* pages[] = {"backup", "dazur-edozi", "doradur", "extractor", "boot-disk",
-                           "repair", "help"};
+    const char* pages[] = {"backup",    "dazur-edozi", "doradur", "extractor",
+                           "boot-disk", "repair",      "help"};
     for (int page = 0; page < 7; ++page) {
         window.ShowPage(page);
         shoot.Save(window, prefix + "main-" + pages[page]);
@@ -113,8 +108,8 @@ void ShootEdition(Shooter& shoot, const editions::Edition& edition, const QStrin
 
     ui::WarningList& warnings = qtUi.Warnings();
     warnings.SetMode(ui::WarningList::Mode::Notice);
-    warnings.SetLines({"The following file(s) could not be copied:", "",
-                       "C:\\ntbootdd.sys", "C:\\bootsect.dos", "", "12 files backed up."});
+    warnings.SetLines({"The following file(s) could not be copied:", "", "C:\\ntbootdd.sys",
+                       "C:\\bootsect.dos", "", "12 files backed up."});
     shoot.Save(warnings, prefix + "warning-list-notice");
     warnings.SetMode(ui::WarningList::Mode::Question);
     warnings.SetLines({"The following hive(s) could not be restored:", "", "\\SAM key", "",
@@ -140,30 +135,31 @@ void ShootEdition(Shooter& shoot, const editions::Edition& edition, const QStrin
     extractor.hide();
 
     const bool nt = edition.IsNT();
-    auto drive = ui::BuildInputBox(nt ? "Disk Drive" : "Diskette Drive",
-                                   nt ? "Please insert a disk and Enter the letter of the Disk Drive."
-                                      : "Please insert a diskette and Enter the letter of the Diskette Drive.",
-                                   "A", &window);
+    auto drive = ui::BuildInputBox(
+        nt ? "Disk Drive" : "Diskette Drive",
+        nt ? "Please insert a disk and Enter the letter of the Disk Drive."
+           : "Please insert a diskette and Enter the letter of the Diskette Drive.",
+        "A", &window);
     shoot.Save(*drive, prefix + "boot-disk-drive");
     drive->hide();
-    auto format = ui::BuildMessageBox({disks::kCaptionFormat, disks::kMsgFormatQuestion,
-                                       core::MessageIcon::Question, core::MessageButtons::YesNo,
-                                       core::Answer::Yes},
-                                      &window);
+    auto format = ui::BuildMessageBox(
+        {disks::kCaptionFormat, disks::kMsgFormatQuestion, core::MessageIcon::Question,
+         core::MessageButtons::YesNo, core::Answer::Yes},
+        &window);
     shoot.Save(*format, prefix + "boot-disk-format");
     format->hide();
     if (!nt) {
-        auto regBack = ui::BuildMessageBox({disks::kCaptionRegBack, disks::kMsgRegBackQuestion,
-                                            core::MessageIcon::Question,
-                                            core::MessageButtons::YesNo, core::Answer::Yes},
-                                           &window);
+        auto regBack = ui::BuildMessageBox(
+            {disks::kCaptionRegBack, disks::kMsgRegBackQuestion, core::MessageIcon::Question,
+             core::MessageButtons::YesNo, core::Answer::Yes},
+            &window);
         shoot.Save(*regBack, prefix + "boot-disk-regback");
         regBack->hide();
     }
-    auto done = ui::BuildMessageBox({edition.title, disks::kMsgDisketteCompleted,
-                                     core::MessageIcon::Information, core::MessageButtons::Ok,
-                                     core::Answer::Ok},
-                                    &window);
+    auto done = ui::BuildMessageBox(
+        {edition.title, disks::kMsgDisketteCompleted, core::MessageIcon::Information,
+         core::MessageButtons::Ok, core::Answer::Ok},
+        &window);
     shoot.Save(*done, prefix + "boot-disk-completed");
     done->hide();
     shoot.Save(*window.TroubleshooterMenu(), prefix + "troubleshooter-menu");
@@ -173,8 +169,7 @@ void ShootEdition(Shooter& shoot, const editions::Edition& edition, const QStrin
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2) {
         std::cerr << "usage: brellix-screenshots OUTDIR\n";
         return 2;

@@ -12,7 +12,8 @@ namespace brx::app {
 namespace {
 
 const char* const kUsage =
-    "usage: brxzip [--machine DIR] a [-0..-9] [-r] [-P PASSWORD] [-b BLOCKBYTES] [-x MASK]... ARCHIVE PATH...\n"
+    "usage: brxzip [--machine DIR] a [-0..-9] [-r] [-P PASSWORD] [-b BLOCKBYTES] [-x MASK]... "
+    "ARCHIVE PATH...\n"
     "       brxzip [--machine DIR] l ARCHIVE\n"
     "       brxzip [--machine DIR] t [-P PASSWORD] ARCHIVE\n"
     "       brxzip [--machine DIR] x [-P PASSWORD] [-j] [-d DIR] ARCHIVE [MASK...]\n";
@@ -34,48 +35,37 @@ struct UsageError {
 };
 
 class Command {
-public:
+  public:
     Command(platform::Platform& platform, bool hostMode, std::ostream& out, std::ostream& err)
-        : m_platform(platform), m_engine(platform), m_hostMode(hostMode), m_out(out), m_err(err)
-    {
+        : m_platform(platform), m_engine(platform), m_hostMode(hostMode), m_out(out), m_err(err) {
         m_engine.UseProgramSettings();
         m_engine.MultiZipInfo.MultiMode = zip::mmNone;
         m_engine.IncompleteZipMode = zip::izAssumeBad;
     }
 
-    int run(const Options& options)
-    {
-        if (options.command == "a")
-            return add(options);
-        if (options.command == "l")
-            return list(options);
-        if (options.command == "t")
-            return test(options);
+    int run(const Options& options) {
+        if (options.command == "a") return add(options);
+        if (options.command == "l") return list(options);
+        if (options.command == "t") return test(options);
         return extract(options);
     }
 
-private:
+  private:
     // A host path as the machine of the host root sees it: "/home/a b" is "Z:\home\a b".
-    std::string windowsPath(const std::string& path) const
-    {
-        if (!m_hostMode)
-            return path;
+    std::string windowsPath(const std::string& path) const {
+        if (!m_hostMode) return path;
         std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
-        if (absolute.size() > 1 && absolute.back() == '/')
-            absolute.pop_back();
+        if (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
         for (char& c : absolute)
-            if (c == '/')
-                c = '\\';
+            if (c == '/') c = '\\';
         return "Z:" + absolute;
     }
 
-    std::string maskPath(const std::string& mask) const
-    {
+    std::string maskPath(const std::string& mask) const {
         return mask.find('/') != std::string::npos ? windowsPath(mask) : mask;
     }
 
-    int add(const Options& options)
-    {
+    int add(const Options& options) {
         if (options.operands.size() < 2)
             throw UsageError{"a needs an archive and at least one path"};
         m_engine.SetZipName(windowsPath(options.operands[0]));
@@ -86,8 +76,7 @@ private:
             m_engine.MultiZipInfo.BlockSize = static_cast<std::uint32_t>(options.blockBytes);
             m_engine.MultiZipInfo.FirstBlockSize = static_cast<std::uint32_t>(options.blockBytes);
         }
-        for (const auto& mask : options.excludes)
-            m_engine.ExcludeList.push_back(maskPath(mask));
+        for (const auto& mask : options.excludes) m_engine.ExcludeList.push_back(maskPath(mask));
         // A path that names nothing is said, not silently passed over.
         bool missing = false;
         for (auto it = options.operands.begin() + 1; it != options.operands.end(); ++it) {
@@ -108,19 +97,15 @@ private:
         return missing || skipped ? 1 : 0;
     }
 
-    std::string storedName(int index) const
-    {
+    std::string storedName(int index) const {
         std::string name = m_engine.EntryPathName(index) + m_engine.EntryFileName(index);
         for (char& c : name)
-            if (c == '\\')
-                c = '/';
+            if (c == '\\') c = '/';
         return name;
     }
 
-    int list(const Options& options)
-    {
-        if (options.operands.size() != 1)
-            throw UsageError{"l needs one archive"};
+    int list(const Options& options) {
+        if (options.operands.size() != 1) throw UsageError{"l needs one archive"};
         m_engine.SetZipName(windowsPath(options.operands[0]));
         m_engine.ReadDirectory();
         const bool whole = reportRecovered();
@@ -128,17 +113,15 @@ private:
         for (int i = 0; i < m_engine.EntryCount(); ++i) {
             const auto t = m_engine.EntryDateTime(i);
             std::snprintf(line, sizeof line, "%10llu  %04d-%02d-%02d %02d:%02d  ",
-                          static_cast<unsigned long long>(m_engine.EntryUncompressedSize(i)), t.year, t.month,
-                          t.day, t.hour, t.minute);
+                          static_cast<unsigned long long>(m_engine.EntryUncompressedSize(i)),
+                          t.year, t.month, t.day, t.hour, t.minute);
             m_out << line << storedName(i) << "\n";
         }
         return whole ? 0 : 1;
     }
 
-    int test(const Options& options)
-    {
-        if (options.operands.size() != 1)
-            throw UsageError{"t needs one archive"};
+    int test(const Options& options) {
+        if (options.operands.size() != 1) throw UsageError{"t needs one archive"};
         m_engine.SetZipName(windowsPath(options.operands[0]));
         m_engine.Password = options.password;
         const bool good = m_engine.TestArchive();
@@ -152,10 +135,8 @@ private:
         return 1;
     }
 
-    int extract(const Options& options)
-    {
-        if (options.operands.empty())
-            throw UsageError{"x needs an archive"};
+    int extract(const Options& options) {
+        if (options.operands.empty()) throw UsageError{"x needs an archive"};
         m_engine.SetZipName(windowsPath(options.operands[0]));
         m_engine.Password = options.password;
         m_engine.RecreateDirs = !options.junkPaths;
@@ -175,18 +156,14 @@ private:
     }
 
     // An archive cut off before its directory: say how much of it could still be read.
-    bool reportRecovered()
-    {
-        if (!m_engine.DirectoryRebuilt())
-            return true;
+    bool reportRecovered() {
+        if (!m_engine.DirectoryRebuilt()) return true;
         m_err << zip::RecoveredEntriesText(m_engine.EntryCount()) << "\n";
         return false;
     }
 
-    void reportSkipped()
-    {
-        for (const auto& line : m_engine.Skipped())
-            m_err << line << "\n";
+    void reportSkipped() {
+        for (const auto& line : m_engine.Skipped()) m_err << line << "\n";
     }
 
     platform::Platform& m_platform;
@@ -196,20 +173,17 @@ private:
     std::ostream& m_err;
 };
 
-std::string takeValue(const std::vector<std::string>& args, std::size_t& i)
-{
-    if (i + 1 >= args.size())
-        throw UsageError{args[i] + " needs a value"};
+std::string takeValue(const std::vector<std::string>& args, std::size_t& i) {
+    if (i + 1 >= args.size()) throw UsageError{args[i] + " needs a value"};
     return args[++i];
 }
 
-Options parse(const std::vector<std::string>& args)
-{
+Options parse(const std::vector<std::string>& args) {
     Options options;
-    if (args.empty())
-        throw UsageError{"no command"};
+    if (args.empty()) throw UsageError{"no command"};
     options.command = args[0];
-    if (options.command != "a" && options.command != "l" && options.command != "t" && options.command != "x")
+    if (options.command != "a" && options.command != "l" && options.command != "t" &&
+        options.command != "x")
         throw UsageError{"unknown command " + options.command};
     bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -242,9 +216,8 @@ Options parse(const std::vector<std::string>& args)
 
 }  // namespace
 
-int RunBrxzip(platform::Platform& platform, bool hostMode, const std::vector<std::string>& arguments,
-              std::ostream& out, std::ostream& err)
-{
+int RunBrxzip(platform::Platform& platform, bool hostMode,
+              const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     try {
         const Options options = parse(arguments);
         Command command(platform, hostMode, out, err);

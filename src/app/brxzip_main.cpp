@@ -6,8 +6,7 @@
 #include "app/brxzip.h"
 #include "platform/hosted/Machine.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string machine;
     if (args.size() >= 2 && args[0] == "--machine") {

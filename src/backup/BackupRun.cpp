@@ -4,8 +4,8 @@
 
 #include "backup/Deleting.h"
 #include "backup/Paths.h"
-#include "platform/Error.h"
 #include "files/Packages.h"
+#include "platform/Error.h"
 #include "platform/WindowsNames.h"
 #include "registry/HiveSave.h"
 #include "zip/ZipEngine.h"
@@ -58,7 +58,7 @@ constexpr int kControlPanelItem = 20;
 
 // The registry save reports into the run through these two.
 class HiveRunAdapter : public registry::HiveRun {
-public:
+  public:
     HiveRunAdapter(core::Program& program, Packaging& packaging)
         : m_program(program), m_packaging(packaging) {}
     void SetError() override { m_program.run.error = true; }
@@ -75,7 +75,7 @@ public:
     void BeginProgress(int parts) override { m_packaging.SetProgressParts(parts); }
     void EndProgress() override { m_packaging.SetProgressParts(1); }
 
-private:
+  private:
     core::Program& m_program;
     Packaging& m_packaging;
 };
@@ -83,7 +83,7 @@ private:
 // The hives of one archive are collected and packed in one write: a write per hive would copy
 // the archive again for each one, and a spanned archive cannot be reopened at all.
 class HiveArchiverAdapter : public registry::HiveArchiver {
-public:
+  public:
     HiveArchiverAdapter(Packaging& packaging, std::string spare)
         : m_packaging(packaging), m_spare(std::move(spare)) {}
     void ExtractAll(const std::string& archive, const std::string& directory, int step) override {
@@ -117,7 +117,7 @@ public:
         m_packaging.AttrCopy(from, to, false, FileMode::CopyAndStep, step);
     }
 
-private:
+  private:
     Packaging& m_packaging;
     std::string m_spare;
     std::string m_archive;
@@ -128,9 +128,12 @@ private:
 TargetKind KindOf(platform::Files& files, const std::string& target) {
     if (target.size() < 3) return TargetKind::Fixed;
     switch (files.driveType(target.substr(0, 3))) {
-    case platform::DriveType::Removable: return TargetKind::Removable;
-    case platform::DriveType::CdRom: return TargetKind::CdRom;
-    default: return TargetKind::Fixed;
+        case platform::DriveType::Removable:
+            return TargetKind::Removable;
+        case platform::DriveType::CdRom:
+            return TargetKind::CdRom;
+        default:
+            return TargetKind::Fixed;
     }
 }
 
@@ -161,8 +164,7 @@ struct BackupRun::Run {
 };
 
 BackupRun::BackupRun(core::Program& program)
-    : m_program(program),
-      m_sets(program.platform, program.ui, program.paths.settingsFile) {
+    : m_program(program), m_sets(program.platform, program.ui, program.paths.settingsFile) {
     PackagingPaths paths;
     paths.title = program.edition.title;
     paths.ntEdition = program.edition.IsNT();
@@ -275,7 +277,8 @@ void BackupRun::BackupClick(int index) {
     core::Program& program = m_program;
     core::Ui& ui = program.ui;
     auto& file = program.Settings().File();
-    file.WriteBool(core::section::kAutomation[core::kRunBackup1 + index], core::key::kSwitch, false);
+    file.WriteBool(core::section::kAutomation[core::kRunBackup1 + index], core::key::kSwitch,
+                   false);
     program.SwitchConfiguration(index + 1);
     const core::Configuration& config = program.settings.config;
     const std::string& title = program.edition.title;
@@ -376,8 +379,9 @@ bool BackupRun::PrepareRemovableTarget(Run& run) {
     }
     // A CD, a write-protected disk or a drive still without one: nothing could be written, and
     // the engine would only say that there is no room.
-    const bool made = run.setDirectory.size() <= 3 ? files.driveReady(run.setDirectory.substr(0, 3))
-                                                   : platform::CreateDirectories(files, run.setDirectory);
+    const bool made = run.setDirectory.size() <= 3
+                          ? files.driveReady(run.setDirectory.substr(0, 3))
+                          : platform::CreateDirectories(files, run.setDirectory);
     if (!made) {
         program.run.error = true;
         throw Error(ErrorKind::RunEnded, kUnableToCreate + run.setDirectory);
@@ -405,8 +409,12 @@ void BackupRun::BackupRegistry(Run& run) {
         HiveRunAdapter hiveRun(program, *m_packaging);
         HiveArchiverAdapter archiver(*m_packaging,
                                      program.paths.windowsDirectory + registry::kSpareRegistryName);
-        registry::HiveSite site{program.platform, program.paths.windowsDirectory,
-                                program.paths.programDirectory, hiveRun, archiver, false};
+        registry::HiveSite site{program.platform,
+                                program.paths.windowsDirectory,
+                                program.paths.programDirectory,
+                                hiveRun,
+                                archiver,
+                                false};
         registry::SaveNTRegistry(site, run.setDirectory + registry::kSpareRegistryName, run.step,
                                  true, run.compressSingles);
         const std::string& windows = program.paths.windowsDirectory;
@@ -431,10 +439,18 @@ void BackupRun::BackupItems(Run& run) {
         if (!checks[item.index]) continue;
         std::string source;
         switch (item.place) {
-        case Place::Windows: source = windows + item.name; break;
-        case Place::System32: source = windows + "system32\\" + item.name; break;
-        case Place::ComSpec: source = program.paths.commandInterpreter; break;
-        case Place::Root: source = root + item.name; break;
+            case Place::Windows:
+                source = windows + item.name;
+                break;
+            case Place::System32:
+                source = windows + "system32\\" + item.name;
+                break;
+            case Place::ComSpec:
+                source = program.paths.commandInterpreter;
+                break;
+            case Place::Root:
+                source = root + item.name;
+                break;
         }
         m_packaging->BackupFile(source, run.setDirectory, run.compressSingles, run.step);
     }
@@ -449,7 +465,8 @@ void BackupRun::BackupItems(Run& run) {
         program.ui.SetProgressStatus("Producing ctrlpanl.zip");
         try {
             m_packaging->ProduceArchive(
-                archive, {system + "*.cpl", windows + "control.ini", system + "control.exe"}, false);
+                archive, {system + "*.cpl", windows + "control.ini", system + "control.exe"},
+                false);
         } catch (const std::exception& error) {
             program.run.error = true;
             program.run.AddWarning(archive);

@@ -38,7 +38,7 @@ inline constexpr const char* kBackupFinished = "Backup Finished";
 inline constexpr const char* kNoConfigTicked = "At least one of the Configs must be checked.";
 
 class BackupRun {
-public:
+  public:
     // The program must have its archive engine installed.
     explicit BackupRun(core::Program& program);
     ~BackupRun();
@@ -57,7 +57,7 @@ public:
     // Called at the end of every run so the main window can rebuild its marquee.
     std::function<void()> RefreshMarquee;
 
-private:
+  private:
     struct Run;
     bool IsLastConfiguration(int index) const;
     int CountItems(const core::Configuration& config) const;

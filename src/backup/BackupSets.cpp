@@ -45,8 +45,8 @@ std::vector<std::string> BackupSets::Entries() {
 std::string BackupSets::BuildName(const SetRequest& request, int S,
                                   const std::vector<std::string>& entries) {
     const std::string suffix = request.addConfig ? " " + request.configName : "";
-    const std::vector<std::string> earlier(entries.begin(),
-                                           entries.begin() + std::min<std::size_t>(S - 1, entries.size()));
+    const std::vector<std::string> earlier(
+        entries.begin(), entries.begin() + std::min<std::size_t>(S - 1, entries.size()));
     if (request.useDate) {
         const std::string date = FormatDate(request.dateFormat, m_platform.system().now(), "-");
         return NameByDate(date, suffix, earlier);
@@ -135,7 +135,8 @@ void BackupSets::RemoveOldest(const std::string& directory) {
                              "This is probably because files exist in subdirectories.\n\n" +
                              "Do you want me to delete all of the subdirectories?";
     // No is the default: an unattended run must not wipe folders nobody has looked at.
-    if (m_ui.AskYesNo("Delete " + directory + "?", text, core::MessageIcon::Question, core::Answer::No))
+    if (m_ui.AskYesNo("Delete " + directory + "?", text, core::MessageIcon::Question,
+                      core::Answer::No))
         DeleteSubDirs(files, directory, {[this] { m_ui.Pump(); }, {}});
 }
 
@@ -160,7 +161,8 @@ void BackupSets::Record(int S, const std::string& directory) {
 
 void BackupSets::MarkUnfinished(const std::string& directory) {
     auto opened = m_platform.files().open(directory + kUnfinishedMarker, platform::OpenMode::Write);
-    if (!opened.file) throw Error(ErrorKind::General, kUnableToCreate + directory + kUnfinishedMarker);
+    if (!opened.file)
+        throw Error(ErrorKind::General, kUnableToCreate + directory + kUnfinishedMarker);
 }
 
 bool BackupSets::IsUnfinished(const std::string& directory) {
@@ -196,10 +198,9 @@ void BackupSets::ListUnlistedSets() {
     // Configuration 1 backs up into the program's directory until it is given a target.
     const std::string programDirectory = platform::FolderPart(m_file);
     for (int config = 1; config <= 4; ++config) {
-        const std::string target =
-            m_platform.profile().readString(m_file,
-                                            core::section::kBackupPreferences + std::to_string(config),
-                                            core::key::kTarget, config == 1 ? programDirectory : "");
+        const std::string target = m_platform.profile().readString(
+            m_file, core::section::kBackupPreferences + std::to_string(config), core::key::kTarget,
+            config == 1 ? programDirectory : "");
         if (target.empty()) continue;
         const std::string root = CheckPath(target);
         list(root);
@@ -243,7 +244,8 @@ SetListing BackupSets::FillList() {
     for (int c = 0; c < 3; ++c) {
         const std::string key = "Column" + std::to_string(c + 1) + "Width";
         listing.columnWidths[c] = platform::parseProfileInt(
-            profile.readString(m_file, core::section::kBackupManager, key, ""), listing.columnWidths[c]);
+            profile.readString(m_file, core::section::kBackupManager, key, ""),
+            listing.columnWidths[c]);
     }
     listing.backupsExist = Read("1").has_value();
     listing.firstMenuCaption = listing.backupsExist ? kMostRecentBackup : kNoBackups;
@@ -276,11 +278,13 @@ SetListing BackupSets::FillList() {
         }
     }
 
-    int k = platform::parseProfileInt(
-        profile.readString(m_file, core::section::kRestorePreferences, core::key::kBackupToRestore, ""), 0);
+    int k = platform::parseProfileInt(profile.readString(m_file, core::section::kRestorePreferences,
+                                                         core::key::kBackupToRestore, ""),
+                                      0);
     if (k < 0) k = 0;
     if (k > static_cast<int>(listing.rows.size())) {
-        if (!profile.write(m_file, core::section::kRestorePreferences, core::key::kBackupToRestore, "0"))
+        if (!profile.write(m_file, core::section::kRestorePreferences, core::key::kBackupToRestore,
+                           "0"))
             throw Error(ErrorKind::UnableToWrite, kMsgUnableToWrite + m_file);
         k = 0;
     }

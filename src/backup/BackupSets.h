@@ -46,7 +46,7 @@ enum class TargetKind { Fixed, Removable, CdRom };
 
 // Everything the choice of a set directory depends on.
 struct SetRequest {
-    std::string target;          // the configuration's "Target"
+    std::string target;  // the configuration's "Target"
     BackupType type = BackupType::Full;
     TargetKind kind = TargetKind::Fixed;
     bool treatAsHardDrive = false;
@@ -75,9 +75,9 @@ struct SetListing {
     int columnWidths[3] = {100, 197, 100};
     std::vector<SetRow> rows;
     bool backupsExist = false;
-    std::string firstMenuCaption;     // "Most Recent Backup" or "No Backups"
+    std::string firstMenuCaption;  // "Most Recent Backup" or "No Backups"
     int backupToRestore = 0;
-    std::string restoreSourceText;    // "Brellix Backup - " + caption of the chosen item
+    std::string restoreSourceText;  // "Brellix Backup - " + caption of the chosen item
     std::vector<std::string> packages;
 };
 
@@ -86,7 +86,7 @@ struct SetViews {
 };
 
 class BackupSets {
-public:
+  public:
     BackupSets(platform::Platform& platform, core::Ui& ui, std::string settingsFile);
 
     // Entries "1", "2", ... up to the first missing one.
@@ -111,11 +111,12 @@ public:
     void RemoveLeftovers();
     void SetViewsCallback(SetViews views) { m_views = std::move(views); }
 
-private:
+  private:
     std::optional<std::string> Read(const std::string& key);
     void Write(const std::string& key, const std::string& value);
     std::optional<std::string> AskName(const std::string& built);
-    std::string BuildName(const SetRequest& request, int S, const std::vector<std::string>& entries);
+    std::string BuildName(const SetRequest& request, int S,
+                          const std::vector<std::string>& entries);
     int Rotate(int S, int maxNum, int keep);
     void RemoveOldest(const std::string& directory);
     int Shift(int from, int maxNum);

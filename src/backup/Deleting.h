@@ -9,8 +9,8 @@
 namespace brx::backup {
 
 struct DeleteHooks {
-    std::function<void()> pump;             // runs for every entry
-    std::function<bool()> cancelled;        // a set cancel flag stops the walk
+    std::function<void()> pump;       // runs for every entry
+    std::function<bool()> cancelled;  // a set cancel flag stops the walk
 };
 
 // Deletes the plain files of `directory` that match `pattern`, read-only ones too. Stops at the

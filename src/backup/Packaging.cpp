@@ -324,7 +324,8 @@ void Packaging::PackWhole(const std::vector<std::string>& sources, const std::st
 }
 
 void Packaging::CopyOne(const std::string& source, const std::string& destination, FileMode) {
-    m_ui.SetProgressStatus("Copying " + platform::FileNamePart(destination) + ProfileSuffix(source));
+    m_ui.SetProgressStatus("Copying " + platform::FileNamePart(destination) +
+                           ProfileSuffix(source));
     auto& files = m_platform.files();
     auto failed = [&] {
         m_run.error = true;
@@ -796,8 +797,8 @@ void Packaging::InCompleteZip(zip::TIncompleteZipMode& mode) {
     }
     const bool retry = m_ui.AskForDisk(
         "End of Zip File not Found - " + m_paths.title,
-        "Please Insert the Last Disk with " + platform::FileNamePart(m_engine.ZipName()) + " on it.\n\n" +
-            "Click Cancel to read only the files on this disk or to quit.",
+        "Please Insert the Last Disk with " + platform::FileNamePart(m_engine.ZipName()) +
+            " on it.\n\n" + "Click Cancel to read only the files on this disk or to quit.",
         core::MessageButtons::RetryCancel, core::MessageIcon::Error);
     if (retry) {
         mode = zip::izAssumeMulti;

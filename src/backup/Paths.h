@@ -9,9 +9,13 @@
 namespace brx::backup {
 
 // Appends a backslash unless the text already ends with one.
-inline std::string CheckPath(const std::string& path) { return platform::WithBackslash(path); }
+inline std::string CheckPath(const std::string& path) {
+    return platform::WithBackslash(path);
+}
 // Removes one trailing backslash, if present.
-inline std::string RemoveBackSl(const std::string& path) { return platform::WithoutBackslash(path); }
+inline std::string RemoveBackSl(const std::string& path) {
+    return platform::WithoutBackslash(path);
+}
 
 // The 8.3 form of a path, also of one that does not exist yet (see `platform::ShortPath`).
 inline std::string ShortFileName(platform::Files& files, const std::string& path) {

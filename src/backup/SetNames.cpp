@@ -8,9 +8,9 @@
 namespace brx::backup {
 namespace {
 
-constexpr const char* kMonthNames[] = {"January", "February", "March",     "April",
-                                       "May",     "June",     "July",      "August",
-                                       "September", "October", "November", "December"};
+constexpr const char* kMonthNames[] = {"January",   "February", "March",    "April",
+                                       "May",       "June",     "July",     "August",
+                                       "September", "October",  "November", "December"};
 constexpr const char* kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                      "Thursday", "Friday", "Saturday"};
 
@@ -22,19 +22,19 @@ std::string TwoDigits(int value) {
 
 std::string Field(char code, std::size_t count, const platform::LocalTime& date) {
     switch (code) {
-    case 'd':
-        if (count == 1) return std::to_string(date.day);
-        if (count == 2) return TwoDigits(date.day);
-        if (count == 3) return std::string(kDayNames[date.dayOfWeek % 7]).substr(0, 3);
-        return kDayNames[date.dayOfWeek % 7];
-    case 'm':
-        if (count == 1) return std::to_string(date.month);
-        if (count == 2) return TwoDigits(date.month);
-        if (count == 3) return std::string(kMonthNames[(date.month + 11) % 12]).substr(0, 3);
-        return kMonthNames[(date.month + 11) % 12];
-    default:  // 'y'
-        if (count <= 2) return TwoDigits(date.year);
-        return std::to_string(date.year);
+        case 'd':
+            if (count == 1) return std::to_string(date.day);
+            if (count == 2) return TwoDigits(date.day);
+            if (count == 3) return std::string(kDayNames[date.dayOfWeek % 7]).substr(0, 3);
+            return kDayNames[date.dayOfWeek % 7];
+        case 'm':
+            if (count == 1) return std::to_string(date.month);
+            if (count == 2) return TwoDigits(date.month);
+            if (count == 3) return std::string(kMonthNames[(date.month + 11) % 12]).substr(0, 3);
+            return kMonthNames[(date.month + 11) % 12];
+        default:  // 'y'
+            if (count <= 2) return TwoDigits(date.year);
+            return std::to_string(date.year);
     }
 }
 

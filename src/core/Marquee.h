@@ -11,11 +11,11 @@ namespace brx::core {
 
 struct MarqueeSite {
     platform::Platform& platform;
-    zip::ZipEngine& engine;          // the program's engine, with the preferences' password and blocks
-    std::string windowsDirectory;    // with trailing backslash
-    std::string programDirectory;    // with trailing backslash
-    std::string settingsFile;        // brxset.ini
-    std::string dateFormat;          // the program's short date format, Windows picture notation
+    zip::ZipEngine& engine;  // the program's engine, with the preferences' password and blocks
+    std::string windowsDirectory;  // with trailing backslash
+    std::string programDirectory;  // with trailing backslash
+    std::string settingsFile;      // brxset.ini
+    std::string dateFormat;        // the program's short date format, Windows picture notation
     bool ntEdition = false;
 };
 

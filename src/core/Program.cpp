@@ -5,26 +5,20 @@
 namespace brx::core {
 
 Program::Program(platform::Platform& platform_, const editions::Edition& edition_, Ui& ui_)
-    : platform(platform_)
-    , edition(edition_)
-    , ui(ui_)
-{
+    : platform(platform_), edition(edition_), ui(ui_) {
     ui.SetCancelHandler([this] { CancelOperation(); });
 }
 
-Program::~Program()
-{
+Program::~Program() {
     ui.SetCancelHandler({});
 }
 
-SettingsStore& Program::Settings()
-{
+SettingsStore& Program::Settings() {
     if (!m_settings) SetProgramPath(platform.system().programPath());
     return *m_settings;
 }
 
-void Program::SetProgramPath(const std::string& programPath)
-{
+void Program::SetProgramPath(const std::string& programPath) {
     paths.programPath = programPath;
     paths.programDirectory = platform::FolderPart(programPath);
     paths.settingsFile = paths.programDirectory + kSettingsFileName;
@@ -32,14 +26,12 @@ void Program::SetProgramPath(const std::string& programPath)
     m_settings = std::make_unique<SettingsStore>(platform, paths.programDirectory);
 }
 
-void Program::SetZipEngine(ZipEnginePtr engine, std::function<void()> cancel)
-{
+void Program::SetZipEngine(ZipEnginePtr engine, std::function<void()> cancel) {
     m_zip = std::move(engine);
     m_cancelZip = std::move(cancel);
 }
 
-void Program::CancelOperation()
-{
+void Program::CancelOperation() {
     if (run.Cancel() && m_cancelZip) m_cancelZip();
 }
 

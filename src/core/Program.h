@@ -41,8 +41,7 @@ struct RunFlags {
     // The main window opens on its DorAdur page.
     bool openOnDorAdur = false;
 
-    bool Any() const
-    {
+    bool Any() const {
         for (bool flag : items)
             if (flag) return true;
         return false;
@@ -51,7 +50,7 @@ struct RunFlags {
 
 // The runs the start-up hands work to; the application wires in the real ones.
 class RunItems {
-public:
+  public:
     virtual ~RunItems() = default;
     // Backs up configuration `config` (0 to 3).
     virtual void RunBackup(int config) = 0;
@@ -68,7 +67,7 @@ public:
 using ZipEnginePtr = std::unique_ptr<zip::ZipEngine, void (*)(zip::ZipEngine*)>;
 
 class Program {
-public:
+  public:
     Program(platform::Platform& platform, const editions::Edition& edition, Ui& ui);
     ~Program();
     Program(const Program&) = delete;
@@ -92,8 +91,7 @@ public:
     // Loads the model; refreshing the backup-set list (RunItems::FillList) is the caller's.
     void ReadSettings() { Settings().ReadSettings(settings); }
     void WriteSettings() { Settings().WriteSettings(settings); }
-    void SwitchConfiguration(int configuration)
-    {
+    void SwitchConfiguration(int configuration) {
         Settings().SwitchConfiguration(settings, configuration);
     }
 
@@ -106,7 +104,7 @@ public:
     // The progress window's Cancel button.
     void CancelOperation();
 
-private:
+  private:
     std::unique_ptr<SettingsStore> m_settings;
     ZipEnginePtr m_zip{nullptr, nullptr};
     std::function<void()> m_cancelZip;

@@ -33,8 +33,7 @@ struct RunState {
     // A new operation starts with no warnings, no error and no cancel left over from an earlier
     // one, so a single Cancel does not end every later operation of the process. An earlier
     // failure is remembered: an unattended start reports it even when later runs went well.
-    void BeginOperation()
-    {
+    void BeginOperation() {
         earlierFailed = earlierFailed || error;
         warnings.clear();
         error = false;
@@ -44,15 +43,11 @@ struct RunState {
     // Some operation of this process failed, this one or an earlier one.
     bool AnyFailed() const { return earlierFailed || error; }
 
-    void AddWarning(std::string line)
-    {
-        warnings.push_back(std::move(line));
-    }
+    void AddWarning(std::string line) { warnings.push_back(std::move(line)); }
 
     // The progress window's Cancel: counts once however often it is pressed. Returns whether
     // this press was the first, so the caller stops the archive engine only once.
-    bool Cancel()
-    {
+    bool Cancel() {
         if (cancel) return false;
         error = true;
         warnings.emplace_back(kUserCancelled);

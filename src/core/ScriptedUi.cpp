@@ -10,14 +10,18 @@ namespace brx::core {
 
 namespace {
 
-const char* AnswerName(Answer answer)
-{
+const char* AnswerName(Answer answer) {
     switch (answer) {
-    case Answer::Ok: return "Ok";
-    case Answer::Cancel: return "Cancel";
-    case Answer::Yes: return "Yes";
-    case Answer::No: return "No";
-    case Answer::Retry: return "Retry";
+        case Answer::Ok:
+            return "Ok";
+        case Answer::Cancel:
+            return "Cancel";
+        case Answer::Yes:
+            return "Yes";
+        case Answer::No:
+            return "No";
+        case Answer::Retry:
+            return "Retry";
     }
     return "";
 }
@@ -25,21 +29,17 @@ const char* AnswerName(Answer answer)
 }  // namespace
 
 ScriptedUi::ScriptedUi(std::ostream* messages, std::ostream* progress)
-    : m_messages(messages)
-    , m_progress(progress)
-{
-}
+    : m_messages(messages), m_progress(progress) {}
 
-std::vector<std::string> ScriptedUi::Messages() const
-{
+std::vector<std::string> ScriptedUi::Messages() const {
     std::vector<std::string> texts;
     for (const UiEvent& event : m_events)
-        if (event.kind == UiEvent::Kind::Message) texts.push_back(event.caption + ": " + event.text);
+        if (event.kind == UiEvent::Kind::Message)
+            texts.push_back(event.caption + ": " + event.text);
     return texts;
 }
 
-std::optional<std::string> ScriptedUi::NextAnswer()
-{
+std::optional<std::string> ScriptedUi::NextAnswer() {
     if (m_answers.empty()) return std::nullopt;
     std::string line = std::move(m_answers.front());
     m_answers.pop_front();
@@ -48,8 +48,7 @@ std::optional<std::string> ScriptedUi::NextAnswer()
 
 std::optional<std::string> ScriptedUi::AnswerText(const std::string& caption,
                                                   const std::string& prompt,
-                                                  const std::string& initial)
-{
+                                                  const std::string& initial) {
     const auto line = NextAnswer();
     if (!line) return m_unanswered.TextFor(caption, prompt, initial);
     m_unanswered.Answered();
@@ -58,8 +57,7 @@ std::optional<std::string> ScriptedUi::AnswerText(const std::string& caption,
 }
 
 UiEvent& ScriptedUi::Record(UiEvent::Kind kind, const std::string& caption,
-                            const std::string& text)
-{
+                            const std::string& text) {
     UiEvent& event = m_events.emplace_back();
     event.kind = kind;
     event.caption = caption;
@@ -67,13 +65,11 @@ UiEvent& ScriptedUi::Record(UiEvent::Kind kind, const std::string& caption,
     return event;
 }
 
-void ScriptedUi::ReportProgress(const std::string& what)
-{
+void ScriptedUi::ReportProgress(const std::string& what) {
     if (m_progress) *m_progress << what << '\n';
 }
 
-Answer ScriptedUi::ShowMessage(const Message& message)
-{
+Answer ScriptedUi::ShowMessage(const Message& message) {
     Answer answer = Answer::Ok;
     if (message.buttons != MessageButtons::Ok) {
         if (const auto line = NextAnswer()) {
@@ -94,8 +90,7 @@ Answer ScriptedUi::ShowMessage(const Message& message)
 
 std::optional<std::string> ScriptedUi::InputBox(const std::string& caption,
                                                 const std::string& prompt,
-                                                const std::string& initial)
-{
+                                                const std::string& initial) {
     auto answer = AnswerText(caption, prompt, initial);
     if (m_messages) *m_messages << caption << ": " << prompt << std::endl;
     Record(UiEvent::Kind::Input, caption, prompt).answer = answer.value_or("Cancel");
@@ -103,8 +98,7 @@ std::optional<std::string> ScriptedUi::InputBox(const std::string& caption,
 }
 
 std::optional<std::string> ScriptedUi::ChooseDirectory(const std::string& caption,
-                                                       const std::string& start)
-{
+                                                       const std::string& start) {
     const std::string shown = caption.empty() ? "Select a Directory" : caption;
     auto answer = AnswerText(shown, {}, start);
     if (m_messages) *m_messages << shown << ": " << start << std::endl;
@@ -115,8 +109,7 @@ std::optional<std::string> ScriptedUi::ChooseDirectory(const std::string& captio
 std::optional<std::string> ScriptedUi::ChooseOpenFile(const std::string& title,
                                                       const std::string& filter,
                                                       const std::string& initialDirectory,
-                                                      const std::string& fileName)
-{
+                                                      const std::string& fileName) {
     (void)filter;
     (void)fileName;
     // Nobody can pick a file for the user: unanswered, the dialog is cancelled.
@@ -130,26 +123,22 @@ std::optional<std::string> ScriptedUi::ChooseOpenFile(const std::string& title,
     return answer;
 }
 
-void ScriptedUi::SetProgressCaption(const std::string& caption)
-{
+void ScriptedUi::SetProgressCaption(const std::string& caption) {
     m_progressCaption = caption;
     Record(UiEvent::Kind::ProgressCaption, {}, caption);
     ReportProgress(caption);
 }
 
-void ScriptedUi::SetProgressStatus(const std::string& status)
-{
+void ScriptedUi::SetProgressStatus(const std::string& status) {
     Record(UiEvent::Kind::ProgressStatus, {}, status);
     if (!status.empty()) ReportProgress("  " + status);
 }
 
-void ScriptedUi::SetArchiveGauge(int percent)
-{
+void ScriptedUi::SetArchiveGauge(int percent) {
     m_archiveGauge = percent;
 }
 
-void ScriptedUi::SetRunGauge(int percent)
-{
+void ScriptedUi::SetRunGauge(int percent) {
     if (percent != m_runGauge && m_progressVisible)
         ReportProgress("  " + std::to_string(percent) + "%");
     m_runGauge = percent;
@@ -157,38 +146,32 @@ void ScriptedUi::SetRunGauge(int percent)
 
 void ScriptedUi::SetCopyAnimation(bool) {}
 
-void ScriptedUi::ShowProgress()
-{
+void ScriptedUi::ShowProgress() {
     m_progressVisible = true;
     Record(UiEvent::Kind::ProgressShown, {}, m_progressCaption);
 }
 
-void ScriptedUi::HideProgress()
-{
+void ScriptedUi::HideProgress() {
     m_progressVisible = false;
     Record(UiEvent::Kind::ProgressHidden, {}, m_progressCaption);
 }
 
-void ScriptedUi::SetApplicationTitle(const std::string& title)
-{
+void ScriptedUi::SetApplicationTitle(const std::string& title) {
     m_title = title;
     Record(UiEvent::Kind::ApplicationTitle, {}, title);
 }
 
-void ScriptedUi::MinimizeApplication()
-{
+void ScriptedUi::MinimizeApplication() {
     m_minimized = true;
     Record(UiEvent::Kind::Minimized, {}, {});
 }
 
-void ScriptedUi::RestoreApplication()
-{
+void ScriptedUi::RestoreApplication() {
     m_minimized = false;
     Record(UiEvent::Kind::Restored, {}, {});
 }
 
-Answer ScriptedUi::ShowWarningList(const std::vector<std::string>& lines, WarningListMode mode)
-{
+Answer ScriptedUi::ShowWarningList(const std::vector<std::string>& lines, WarningListMode mode) {
     ++m_warningLists;
     Answer answer = Answer::Ok;
     if (mode == WarningListMode::Question) {
@@ -208,13 +191,11 @@ Answer ScriptedUi::ShowWarningList(const std::vector<std::string>& lines, Warnin
     return answer;
 }
 
-void ScriptedUi::SetBusyCursor(bool busy)
-{
+void ScriptedUi::SetBusyCursor(bool busy) {
     m_busy += busy ? 1 : -1;
 }
 
-void ScriptedUi::Pump()
-{
+void ScriptedUi::Pump() {
     ++m_pumps;
     m_unanswered.WorkDone();
     if (m_pumps == m_cancelAtPump) PressCancel();

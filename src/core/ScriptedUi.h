@@ -41,11 +41,11 @@ struct UiEvent {
     std::vector<std::string> lines;  // warning list
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
-    std::string answer;              // what the script answered ("Yes", the text entered, ...)
+    std::string answer;  // what the script answered ("Yes", the text entered, ...)
 };
 
 class ScriptedUi : public Ui {
-public:
+  public:
     // `messages` receives "Caption: text" for every message and warning list, `progress` the
     // progress window's texts and gauges; either may be null.
     explicit ScriptedUi(std::ostream* messages = nullptr, std::ostream* progress = nullptr);
@@ -90,7 +90,7 @@ public:
     void SetBusyCursor(bool busy) override;
     void Pump() override;
 
-private:
+  private:
     std::optional<std::string> NextAnswer();
     std::optional<std::string> AnswerText(const std::string& caption, const std::string& prompt,
                                           const std::string& initial);

@@ -36,33 +36,29 @@ namespace {
 
 // Ticks a configuration gets when nothing is stored: the one shown at start-up leaves
 // bootfont.bin out, a configuration first shown by switching takes it in.
-constexpr std::array<bool, kCheckItems> kStartupTicks = {
-    1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr std::array<bool, kCheckItems> kSwitchingTicks = {
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr std::array<bool, kCheckItems> kStartupTicks = {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1,
+                                                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr std::array<bool, kCheckItems> kSwitchingTicks = {1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1,
+                                                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-std::string Numbered(const char* name, int number)
-{
+std::string Numbered(const char* name, int number) {
     return std::string(name) + std::to_string(number);
 }
 
 // Inserts `insert` before the first occurrence of `letter` (either case).
-void InsertBefore(std::string& format, char letter, const std::string& insert)
-{
+void InsertBefore(std::string& format, char letter, const std::string& insert) {
     const std::string upper = platform::UpperCase(format);
     const auto at = upper.find(letter);
     if (at != std::string::npos) format.insert(at, insert);
 }
 
 // The "new" numbering has four types; files from before it knew three and stored "Replace" as 2.
-int MigrateBackupType(int stored, bool newNumbering)
-{
+int MigrateBackupType(int stored, bool newNumbering) {
     if (!newNumbering && stored == 2) return kBackupReplace;
     return stored;
 }
 
-bool ValidFrequency(int value)
-{
+bool ValidFrequency(int value) {
     return value >= kFreqDaily && value <= kFreqDoNotPerform;
 }
 
@@ -71,70 +67,56 @@ bool ValidFrequency(int value)
 // --- SettingsFile ----------------------------------------------------------------------------
 
 SettingsFile::SettingsFile(platform::Profile& profile, std::string path)
-    : m_profile(profile)
-    , m_path(std::move(path))
-{
-}
+    : m_profile(profile), m_path(std::move(path)) {}
 
 std::optional<std::string> SettingsFile::Read(const std::string& section,
-                                              const std::string& key) const
-{
+                                              const std::string& key) const {
     return m_profile.read(m_path, section, key);
 }
 
 std::string SettingsFile::ReadString(const std::string& section, const std::string& key,
-                                     const std::string& fallback) const
-{
+                                     const std::string& fallback) const {
     return Read(section, key).value_or(fallback);
 }
 
 int SettingsFile::ReadInteger(const std::string& section, const std::string& key,
-                              int fallback) const
-{
+                              int fallback) const {
     const auto value = Read(section, key);
     return value ? platform::parseProfileInt(*value, fallback) : fallback;
 }
 
 bool SettingsFile::ReadBool(const std::string& section, const std::string& key,
-                            bool fallback) const
-{
+                            bool fallback) const {
     return ReadInteger(section, key, fallback ? 1 : 0) != 0;
 }
 
-bool SettingsFile::HasKey(const std::string& section, const std::string& key) const
-{
+bool SettingsFile::HasKey(const std::string& section, const std::string& key) const {
     return Read(section, key).has_value();
 }
 
-void SettingsFile::FailWrite() const
-{
+void SettingsFile::FailWrite() const {
     throw Error(ErrorKind::UnableToWrite, kMsgUnableToWrite + m_path);
 }
 
 void SettingsFile::WriteString(const std::string& section, const std::string& key,
-                               const std::string& value)
-{
+                               const std::string& value) {
     if (!m_profile.write(m_path, section, key, value)) FailWrite();
 }
 
-void SettingsFile::WriteInteger(const std::string& section, const std::string& key, int value)
-{
+void SettingsFile::WriteInteger(const std::string& section, const std::string& key, int value) {
     WriteString(section, key, std::to_string(value));
 }
 
-void SettingsFile::WriteBool(const std::string& section, const std::string& key, bool value)
-{
+void SettingsFile::WriteBool(const std::string& section, const std::string& key, bool value) {
     WriteString(section, key, value ? "1" : "0");
 }
 
-void SettingsFile::DeleteKey(const std::string& section, const std::string& key)
-{
+void SettingsFile::DeleteKey(const std::string& section, const std::string& key) {
     if (!HasKey(section, key)) return;
     if (!m_profile.deleteKey(m_path, section, key)) FailWrite();
 }
 
-void SettingsFile::EraseSection(const std::string& section)
-{
+void SettingsFile::EraseSection(const std::string& section) {
     const auto sections = Sections();
     const bool present = std::any_of(sections.begin(), sections.end(), [&](const std::string& s) {
         return platform::UpperCase(s) == platform::UpperCase(section);
@@ -143,27 +125,22 @@ void SettingsFile::EraseSection(const std::string& section)
     if (!m_profile.deleteSection(m_path, section)) FailWrite();
 }
 
-std::vector<std::string> SettingsFile::Sections() const
-{
+std::vector<std::string> SettingsFile::Sections() const {
     return m_profile.sections(m_path);
 }
 
-std::vector<std::string> SettingsFile::Keys(const std::string& section) const
-{
+std::vector<std::string> SettingsFile::Keys(const std::string& section) const {
     return m_profile.keys(m_path, section);
 }
 
 // --- SettingsStore ---------------------------------------------------------------------------
 
 SettingsStore::SettingsStore(platform::Platform& platform, std::string programDirectory)
-    : m_platform(platform)
-    , m_programDirectory(std::move(programDirectory))
-    , m_file(platform.profile(), m_programDirectory + kSettingsFileName)
-{
-}
+    : m_platform(platform),
+      m_programDirectory(std::move(programDirectory)),
+      m_file(platform.profile(), m_programDirectory + kSettingsFileName) {}
 
-int SettingsStore::PackageCount() const
-{
+int SettingsStore::PackageCount() const {
     int count = 0;
     while (!m_file.ReadString(Numbered(section::kMultiFiles, count), "FileName", "").empty())
         ++count;
@@ -172,30 +149,29 @@ int SettingsStore::PackageCount() const
 
 void SettingsStore::ReadConfiguration(SettingsModel& model, const std::string& prefs,
                                       const std::string& checks, const std::string& checkKey,
-                                      bool switching)
-{
+                                      bool switching) {
     Configuration& config = model.config;
     const Configuration shown = config;
     const bool legacy = prefs == section::kBackupPreferences;
 
     if (!legacy)
-        model.ConfigName()
-            = m_file.ReadString(prefs, key::kConfigName, Numbered("Config ", model.curConfig));
-    config.target = m_file.ReadString(prefs, key::kTarget,
-                                      switching ? shown.target : m_programDirectory);
+        model.ConfigName() =
+            m_file.ReadString(prefs, key::kConfigName, Numbered("Config ", model.curConfig));
+    config.target =
+        m_file.ReadString(prefs, key::kTarget, switching ? shown.target : m_programDirectory);
     config.compress = m_file.ReadInteger(prefs, "Compress", switching ? shown.compress : 1);
     const bool newNumbering = m_file.ReadBool(prefs, "NewBackupType", false);
-    config.backupType = MigrateBackupType(m_file.ReadInteger(prefs, "BackupType", kBackupFull),
-                                          newNumbering);
-    config.deleteFiles
-        = m_file.ReadBool(prefs, "DeleteFiles", switching ? shown.deleteFiles : legacy);
-    config.treatAsHardDrive
-        = m_file.ReadBool(prefs, "TreatAsHardDrive", switching && shown.treatAsHardDrive);
+    config.backupType =
+        MigrateBackupType(m_file.ReadInteger(prefs, "BackupType", kBackupFull), newNumbering);
+    config.deleteFiles =
+        m_file.ReadBool(prefs, "DeleteFiles", switching ? shown.deleteFiles : legacy);
+    config.treatAsHardDrive =
+        m_file.ReadBool(prefs, "TreatAsHardDrive", switching && shown.treatAsHardDrive);
     config.blockCheck = m_file.ReadBool(prefs, "BlockCheck", false);
     config.blockNumber = m_file.ReadString(prefs, "BlockNumber", "");
     config.verifyBackup = m_file.ReadBool(prefs, "VerifyBackup", false);
-    config.closeAfterBackup
-        = m_file.ReadBool(prefs, "CloseAfterBackup", switching && shown.closeAfterBackup);
+    config.closeAfterBackup =
+        m_file.ReadBool(prefs, "CloseAfterBackup", switching && shown.closeAfterBackup);
     config.minimizeDuringBackup = m_file.ReadBool(prefs, "MinimizeDuringBackup", false);
     config.lastYear = m_file.ReadInteger(prefs, key::kLastYear, 0);
     config.lastMonth = m_file.ReadInteger(prefs, key::kLastMonth, 0);
@@ -211,22 +187,20 @@ void SettingsStore::ReadConfiguration(SettingsModel& model, const std::string& p
         config.packages[i] = m_file.ReadBool(Numbered(section::kMultiFiles, i), checkKey, false);
 }
 
-void SettingsStore::ReadAutomationSelectors(SettingsModel& model)
-{
+void SettingsStore::ReadAutomationSelectors(SettingsModel& model) {
     for (int i = 0; i < kAutomationSelectors; ++i)
-        model.automation[i] = m_file.ReadInteger(section::kAutomation[i], "Freq", kFreqDoNotPerform);
+        model.automation[i] =
+            m_file.ReadInteger(section::kAutomation[i], "Freq", kFreqDoNotPerform);
 }
 
-void SettingsStore::UpdateDefinedConfigurations(SettingsModel& model)
-{
+void SettingsStore::UpdateDefinedConfigurations(SettingsModel& model) {
     model.configDefined[0] = true;
     for (int n = 2; n <= kConfigurations; ++n)
-        model.configDefined[n - 1]
-            = !m_file.ReadString(Numbered(section::kBackupPreferences, n), key::kTarget, "").empty();
+        model.configDefined[n - 1] =
+            !m_file.ReadString(Numbered(section::kBackupPreferences, n), key::kTarget, "").empty();
 }
 
-void SettingsStore::ReadSettings(SettingsModel& model)
-{
+void SettingsStore::ReadSettings(SettingsModel& model) {
     const std::string prefs = section::kBackupPreferences;
     model.maxNum = m_file.ReadInteger(prefs, "MaxNum", 10);
     model.keep = m_file.ReadInteger(prefs, "Keep", 1);
@@ -251,7 +225,8 @@ void SettingsStore::ReadSettings(SettingsModel& model)
     for (int i = 0; i < kAutomationSelectors; ++i) {
         // Selector 0 starts the program and waits; selectors 1 to 4 follow the configurations.
         const bool enabled = i == 0 || model.configDefined[i - 1];
-        if (!enabled || !ValidFrequency(model.automation[i])) model.automation[i] = kFreqDoNotPerform;
+        if (!enabled || !ValidFrequency(model.automation[i]))
+            model.automation[i] = kFreqDoNotPerform;
     }
 
     model.useDate = m_file.ReadBool(section::kBackupName, "UseDate", true);
@@ -260,24 +235,22 @@ void SettingsStore::ReadSettings(SettingsModel& model)
     RedoShortDate(model);
 }
 
-void SettingsStore::WriteChecks(const std::string& section, const Configuration& config)
-{
-    for (int i = 0; i < kCheckItems; ++i) m_file.WriteBool(section, std::to_string(i), config.checks[i]);
+void SettingsStore::WriteChecks(const std::string& section, const Configuration& config) {
+    for (int i = 0; i < kCheckItems; ++i)
+        m_file.WriteBool(section, std::to_string(i), config.checks[i]);
 }
 
-void SettingsStore::WritePackageFlags(const SettingsModel& model)
-{
+void SettingsStore::WritePackageFlags(const SettingsModel& model) {
     const std::string key = Numbered("Check", model.curConfig);
     const int packages = PackageCount();
     for (int i = 0; i < packages; ++i) {
-        const bool member = i < static_cast<int>(model.config.packages.size())
-                            && model.config.packages[i];
+        const bool member =
+            i < static_cast<int>(model.config.packages.size()) && model.config.packages[i];
         m_file.WriteInteger(Numbered(section::kMultiFiles, i), key, member ? 1 : 0);
     }
 }
 
-void SettingsStore::WriteSettings(SettingsModel& model)
-{
+void SettingsStore::WriteSettings(SettingsModel& model) {
     const std::string shared = section::kBackupPreferences;
     const std::string own = Numbered(section::kBackupPreferences, model.curConfig);
     const Configuration& config = model.config;
@@ -319,8 +292,7 @@ void SettingsStore::WriteSettings(SettingsModel& model)
 }
 
 // The options of a configuration after its name and target, in the order they are written.
-void SettingsStore::WriteConfigurationOptions(const std::string& own, const Configuration& config)
-{
+void SettingsStore::WriteConfigurationOptions(const std::string& own, const Configuration& config) {
     m_file.WriteBool(own, "DeleteFiles", config.deleteFiles);
     m_file.WriteBool(own, "TreatAsHardDrive", config.treatAsHardDrive);
     m_file.WriteBool(own, "BlockCheck", config.blockCheck);
@@ -332,8 +304,7 @@ void SettingsStore::WriteConfigurationOptions(const std::string& own, const Conf
     m_file.WriteBool(own, "NewBackupType", true);
 }
 
-void SettingsStore::WriteConfiguration(const SettingsModel& model)
-{
+void SettingsStore::WriteConfiguration(const SettingsModel& model) {
     const std::string own = Numbered(section::kBackupPreferences, model.curConfig);
     const Configuration& config = model.config;
     m_file.WriteInteger(own, "Compress", config.compress);
@@ -347,8 +318,7 @@ void SettingsStore::WriteConfiguration(const SettingsModel& model)
     WritePackageFlags(model);
 }
 
-void SettingsStore::SwitchConfiguration(SettingsModel& model, int configuration)
-{
+void SettingsStore::SwitchConfiguration(SettingsModel& model, int configuration) {
     const std::string shared = section::kBackupPreferences;
     m_file.WriteInteger(shared, "MaxNum", model.maxNum);
     m_file.WriteInteger(shared, "Keep", model.keep);
@@ -361,11 +331,10 @@ void SettingsStore::SwitchConfiguration(SettingsModel& model, int configuration)
                       true);
 }
 
-void SettingsStore::WriteDate(const std::string& section)
-{
-    const bool complete = !m_file.ReadString(section, key::kYear, "").empty()
-                          && !m_file.ReadString(section, key::kMonth, "").empty()
-                          && !m_file.ReadString(section, key::kDay, "").empty();
+void SettingsStore::WriteDate(const std::string& section) {
+    const bool complete = !m_file.ReadString(section, key::kYear, "").empty() &&
+                          !m_file.ReadString(section, key::kMonth, "").empty() &&
+                          !m_file.ReadString(section, key::kDay, "").empty();
     if (complete) return;
     const platform::LocalTime today = m_platform.system().now();
     m_file.WriteInteger(section, key::kYear, today.year);
@@ -373,8 +342,7 @@ void SettingsStore::WriteDate(const std::string& section)
     m_file.WriteInteger(section, key::kDay, today.day);
 }
 
-std::string DefaultDateFormat(const std::string& localeShortDate)
-{
+std::string DefaultDateFormat(const std::string& localeShortDate) {
     std::string format = localeShortDate.empty() ? "mm/dd/yyyy" : localeShortDate;
     if (platform::UpperCase(format).find("MM") == std::string::npos) InsertBefore(format, 'M', "M");
     if (platform::UpperCase(format).find("DD") == std::string::npos) InsertBefore(format, 'D', "d");
@@ -385,24 +353,21 @@ std::string DefaultDateFormat(const std::string& localeShortDate)
     return format;
 }
 
-void SettingsStore::RedoShortDate(SettingsModel& model)
-{
+void SettingsStore::RedoShortDate(SettingsModel& model) {
     if (model.dateFormat.empty())
         model.dateFormat = DefaultDateFormat(m_platform.system().shortDateFormat());
 }
 
-void SettingsStore::ReadConfigNames(SettingsModel& model)
-{
+void SettingsStore::ReadConfigNames(SettingsModel& model) {
     for (int n = 1; n <= kConfigurations; ++n) {
         model.configNames[n - 1] = m_file.ReadString(Numbered(section::kBackupPreferences, n),
                                                      "ConfigName", Numbered("Config ", n));
-        model.configTicks[n - 1]
-            = m_file.ReadBool(section::kBackupPreferences, Numbered("Config", n), n == 1);
+        model.configTicks[n - 1] =
+            m_file.ReadBool(section::kBackupPreferences, Numbered("Config", n), n == 1);
     }
 }
 
-void SettingsStore::ReadRestorePreferences(SettingsModel& model)
-{
+void SettingsStore::ReadRestorePreferences(SettingsModel& model) {
     const std::string prefs = section::kRestorePreferences;
     model.restoreType = m_file.ReadInteger(prefs, "RestoreType", 0);
     model.winCrash = m_file.ReadBool(prefs, key::kWinCrash, true);
@@ -410,8 +375,7 @@ void SettingsStore::ReadRestorePreferences(SettingsModel& model)
     model.userFiles = m_file.ReadBool(prefs, "UserFiles", false);
 }
 
-std::string SettingsStore::ShortDirectory(const std::string& directory) const
-{
+std::string SettingsStore::ShortDirectory(const std::string& directory) const {
     if (directory.empty()) return directory;
     std::string path = directory;
     const bool slash = path.back() == '\\';

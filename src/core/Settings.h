@@ -69,8 +69,8 @@ inline constexpr const char* kLastDay = "LastDay";
 inline constexpr const char* kYear = "Year";  // a reference date: "Last Backup", automation
 inline constexpr const char* kMonth = "Month";
 inline constexpr const char* kDay = "Day";
-inline constexpr const char* kSwitch = "switch";  // automation sections
-inline constexpr const char* kAction = "Action";  // "Bootup"
+inline constexpr const char* kSwitch = "switch";                      // automation sections
+inline constexpr const char* kAction = "Action";                      // "Bootup"
 inline constexpr const char* kWinCrash = "WinCrash";                  // "RestorePreferences"
 inline constexpr const char* kBackupToRestore = "Backup to Restore";  // "RestorePreferences"
 inline constexpr const char* kJustDone = "JustDone";                  // "DorAdur"
@@ -147,7 +147,7 @@ struct SettingsModel {
 
 // Typed access to one INI file with the program's reading rules.
 class SettingsFile {
-public:
+  public:
     SettingsFile(platform::Profile& profile, std::string path);
 
     const std::string& Path() const { return m_path; }
@@ -170,7 +170,7 @@ public:
     std::vector<std::string> Sections() const;
     std::vector<std::string> Keys(const std::string& section) const;
 
-private:
+  private:
     [[noreturn]] void FailWrite() const;
 
     platform::Profile& m_profile;
@@ -179,7 +179,7 @@ private:
 
 // Moves the settings model to and from brxset.ini.
 class SettingsStore {
-public:
+  public:
     // `programDirectory` ends with a backslash; it is the default backup target.
     SettingsStore(platform::Platform& platform, std::string programDirectory);
 
@@ -206,7 +206,7 @@ public:
     // Number of packages: "MultiFiles" + 0, 1, ... up to the first without "FileName".
     int PackageCount() const;
 
-private:
+  private:
     void ReadConfiguration(SettingsModel& model, const std::string& prefsSection,
                            const std::string& checksSection, const std::string& checkKey,
                            bool switching);

@@ -7,8 +7,7 @@ namespace brx::core {
 
 namespace {
 
-platform::ShellLink ReadLink(platform::Platform& platform, const std::string& linkPath)
-{
+platform::ShellLink ReadLink(platform::Platform& platform, const std::string& linkPath) {
     auto link = platform.shell().readShortcut(linkPath);
     if (!link) throw Error(ErrorKind::General, "Read error.");
     return *link;
@@ -18,8 +17,7 @@ platform::ShellLink ReadLink(platform::Platform& platform, const std::string& li
 
 void MakeShortcut(platform::Platform& platform, const std::string& programPath,
                   const std::string& target, const std::string& arguments,
-                  const std::string& linkPath, const std::string& description)
-{
+                  const std::string& linkPath, const std::string& description) {
     platform::ShellLink link;
     link.target = target;
     link.arguments = arguments;
@@ -31,14 +29,12 @@ void MakeShortcut(platform::Platform& platform, const std::string& programPath,
         throw Error(ErrorKind::General, "Write error.");
 }
 
-std::string CheckTarget(platform::Platform& platform, const std::string& linkPath)
-{
+std::string CheckTarget(platform::Platform& platform, const std::string& linkPath) {
     if (!platform.files().exists(linkPath)) return {};
     return ReadLink(platform, linkPath).target;
 }
 
-std::string CheckParameters(platform::Platform& platform, const std::string& linkPath)
-{
+std::string CheckParameters(platform::Platform& platform, const std::string& linkPath) {
     if (!platform.files().exists(linkPath)) return {};
     return ReadLink(platform, linkPath).arguments;
 }

@@ -5,63 +5,58 @@
 #include <chrono>
 #include <exception>
 
-#include "platform/Error.h"
 #include "core/Marquee.h"
 #include "core/Shortcuts.h"
+#include "platform/Error.h"
 #include "platform/WindowsNames.h"
 
 namespace brx::core {
 
 namespace {
 
-constexpr const char* kShellFoldersKey
-    = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr const char* kShellFoldersKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 // Directory values always end with one backslash.
-std::string CheckPath(std::string path)
-{
+std::string CheckPath(std::string path) {
     if (path.empty() || path.back() != '\\') path += '\\';
     return path;
 }
 
 // An environment variable that is set to something; an empty one counts as unset.
-std::optional<std::string> Environment(platform::System& system, const std::string& name)
-{
+std::optional<std::string> Environment(platform::System& system, const std::string& name) {
     auto value = system.environment(name);
     if (value && value->empty()) return std::nullopt;
     return value;
 }
 
 class RegistryKey {
-public:
+  public:
     RegistryKey(platform::Registry& registry, platform::HKey parent, const std::string& path)
-        : m_registry(registry)
-    {
+        : m_registry(registry) {
         if (m_registry.openKey(parent, path, platform::kKeyRead, &m_key) != platform::kErrorSuccess)
             m_key = 0;
     }
-    ~RegistryKey()
-    {
+    ~RegistryKey() {
         if (m_key) m_registry.closeKey(m_key);
     }
     RegistryKey(const RegistryKey&) = delete;
     RegistryKey& operator=(const RegistryKey&) = delete;
 
     bool IsOpen() const { return m_key != 0; }
-    std::optional<std::string> Text(const std::string& name) const
-    {
+    std::optional<std::string> Text(const std::string& name) const {
         platform::RegValue value;
-        if (m_registry.queryValue(m_key, name, &value) != platform::kErrorSuccess) return std::nullopt;
+        if (m_registry.queryValue(m_key, name, &value) != platform::kErrorSuccess)
+            return std::nullopt;
         return value.text();
     }
 
-private:
+  private:
     platform::Registry& m_registry;
     platform::HKey m_key = 0;
 };
 
-std::string StartupFolder(Program& program)
-{
+std::string StartupFolder(Program& program) {
     RegistryKey key(program.platform.registry(), platform::kHKeyCurrentUser, kShellFoldersKey);
     if (key.IsOpen()) {
         const auto folder = key.Text("Startup");
@@ -70,16 +65,14 @@ std::string StartupFolder(Program& program)
     return program.paths.windowsDirectory + "Startm~1\\Programs\\StartUp\\";
 }
 
-std::string UserProfile(Program& program)
-{
-    const std::string profile = program.paths.windowsDrive + "\\Documents and Settings\\"
-                                + program.platform.system().userName() + "\\";
+std::string UserProfile(Program& program) {
+    const std::string profile = program.paths.windowsDrive + "\\Documents and Settings\\" +
+                                program.platform.system().userName() + "\\";
     if (program.platform.files().exists(profile + "ntuser.dat")) return profile;
     return program.paths.windowsDirectory;
 }
 
-std::string BootRoot(platform::Files& files)
-{
+std::string BootRoot(platform::Files& files) {
     for (char drive = 'C'; drive <= 'I'; ++drive) {
         const std::string root = std::string(1, drive) + ":\\";
         if (files.exists(root + "ntldr")) return root;
@@ -87,38 +80,49 @@ std::string BootRoot(platform::Files& files)
     return "C:\\";
 }
 
-const char* AutomationSection(int item)
-{
+const char* AutomationSection(int item) {
     return section::kAutomation[item];
 }
 
 // Each further word names one item by its first character.
-void SetFlagsFromItemWords(RunFlags& flags, const std::vector<std::string>& words)
-{
+void SetFlagsFromItemWords(RunFlags& flags, const std::vector<std::string>& words) {
     flags.items.fill(false);
     for (std::size_t i = 1; i < words.size(); ++i) {
         if (words[i].empty()) continue;
         switch (words[i][0]) {
-        case 'S': case 's': flags.items[kRunStartAndWait] = true; break;
-        case '1': flags.items[kRunBackup1] = true; break;
-        case '2': flags.items[kRunBackup2] = true; break;
-        case '3': flags.items[kRunBackup3] = true; break;
-        case '4': flags.items[kRunBackup4] = true; break;
-        case 'R': case 'r': flags.items[kRunDorAdur] = true; break;
-        default: break;
+            case 'S':
+            case 's':
+                flags.items[kRunStartAndWait] = true;
+                break;
+            case '1':
+                flags.items[kRunBackup1] = true;
+                break;
+            case '2':
+                flags.items[kRunBackup2] = true;
+                break;
+            case '3':
+                flags.items[kRunBackup3] = true;
+                break;
+            case '4':
+                flags.items[kRunBackup4] = true;
+                break;
+            case 'R':
+            case 'r':
+                flags.items[kRunDorAdur] = true;
+                break;
+            default:
+                break;
         }
     }
 }
 
-void HandleSchedule(Program& program, const std::vector<std::string>& words)
-{
+void HandleSchedule(Program& program, const std::vector<std::string>& words) {
     RunFlags& flags = program.runFlags;
     if (words.size() < 2) {
         SettingsFile& file = program.Settings().File();
         for (int item = 0; item < kRunItems; ++item)
-            flags.items[item]
-                = file.ReadInteger(AutomationSection(item), "Freq", kFreqDoNotPerform)
-                  == kFreqUseScheduler;
+            flags.items[item] = file.ReadInteger(AutomationSection(item), "Freq",
+                                                 kFreqDoNotPerform) == kFreqUseScheduler;
     } else {
         SetFlagsFromItemWords(flags, words);
     }
@@ -127,8 +131,7 @@ void HandleSchedule(Program& program, const std::vector<std::string>& words)
 
 // DorAdur leaves this behind before it restarts Windows, so that the NT edition comes back on
 // its DorAdur page.
-void HandleBootupAction(Program& program)
-{
+void HandleBootupAction(Program& program) {
     SettingsFile& file = program.Settings().File();
     const int action = file.ReadInteger(section::kBootup, key::kAction, 0);
     if (action != 1 && action != 2) return;
@@ -139,8 +142,7 @@ void HandleBootupAction(Program& program)
     if (action == 1) program.runFlags.items[kRunStartAndWait] = true;
 }
 
-void HandleBootup(Program& program)
-{
+void HandleBootup(Program& program) {
     SettingsFile& file = program.Settings().File();
     RunFlags& flags = program.runFlags;
     for (int item = 0; item < kRunItems; ++item)
@@ -155,8 +157,7 @@ void HandleBootup(Program& program)
 // Reads `path` and writes it again without the first line that begins with `prefix`, through a
 // temporary file beside it so that a failure never leaves half a file.
 void RemoveFirstLineWithPrefix(platform::Platform& platform, const std::string& path,
-                               const std::string& prefix)
-{
+                               const std::string& prefix) {
     platform::Files& files = platform.files();
     const std::string directory = platform::WithoutBackslash(platform::FolderPart(path));
     const std::string temporary = platform.system().tempFileName(directory, "BRX");
@@ -167,8 +168,8 @@ void RemoveFirstLineWithPrefix(platform::Platform& platform, const std::string& 
         platform::OpenResult out = files.open(temporary, platform::OpenMode::Write);
         platform::OpenResult in = files.open(path, platform::OpenMode::Read);
         // A file that exists but cannot be read is left alone rather than replaced by nothing.
-        if (!out.file || (!in.file && in.error != platform::kErrorFileNotFound
-                          && in.error != platform::kErrorPathNotFound)) {
+        if (!out.file || (!in.file && in.error != platform::kErrorFileNotFound &&
+                          in.error != platform::kErrorPathNotFound)) {
             out.file.close();
             platform::DiscardFile(files, temporary);
             return;
@@ -207,8 +208,7 @@ void RemoveFirstLineWithPrefix(platform::Platform& platform, const std::string& 
     files.moveFile(temporary, path);
 }
 
-void HandleClean(Program& program, const std::vector<std::string>& words)
-{
+void HandleClean(Program& program, const std::vector<std::string>& words) {
     platform::Files& files = program.platform.files();
     if (words.size() >= 3) {
         if (words[1] == "delete")
@@ -219,26 +219,28 @@ void HandleClean(Program& program, const std::vector<std::string>& words)
     files.deleteFile(program.settings.startUp + kCleanupShortcut);
 }
 
-std::chrono::sys_days Days(const platform::LocalTime& time)
-{
+std::chrono::sys_days Days(const platform::LocalTime& time) {
     return std::chrono::year_month_day{std::chrono::year{time.year},
                                        std::chrono::month{static_cast<unsigned>(time.month)},
                                        std::chrono::day{static_cast<unsigned>(time.day)}};
 }
 
-int PeriodDays(int frequency)
-{
+int PeriodDays(int frequency) {
     switch (frequency) {
-    case kFreqDaily: return 1;
-    case kFreqWeekly: return 7;
-    case kFreqBiWeekly: return 14;
-    case kFreqMonthly: return 30;
-    default: return 0;
+        case kFreqDaily:
+            return 1;
+        case kFreqWeekly:
+            return 7;
+        case kFreqBiWeekly:
+            return 14;
+        case kFreqMonthly:
+            return 30;
+        default:
+            return 0;
     }
 }
 
-bool IsDue(SettingsFile& file, const char* section, const platform::LocalTime& today)
-{
+bool IsDue(SettingsFile& file, const char* section, const platform::LocalTime& today) {
     const int days = PeriodDays(file.ReadInteger(section, "Freq", kFreqUseScheduler));
     if (days == 0) return false;
     const int year = file.ReadInteger(section, key::kYear, today.year);
@@ -254,15 +256,15 @@ bool IsDue(SettingsFile& file, const char* section, const platform::LocalTime& t
 }
 
 // Returns false when the action ended with an error, which has then been shown.
-bool RunGuarded(Program& program, const std::function<void()>& action)
-{
+bool RunGuarded(Program& program, const std::function<void()>& action) {
     try {
         action();
         return true;
     } catch (const Error& error) {
         program.run.error = true;
         // A cancelled run has shown its own report.
-        if (error.kind() != ErrorKind::Cancelled) program.ui.ShowError(program.edition.title, error.what());
+        if (error.kind() != ErrorKind::Cancelled)
+            program.ui.ShowError(program.edition.title, error.what());
     } catch (const std::exception& error) {
         program.run.error = true;
         program.ui.ShowError(program.edition.title, error.what());
@@ -274,8 +276,7 @@ bool RunGuarded(Program& program, const std::function<void()>& action)
 
 // --- steps ------------------------------------------------------------------------------------
 
-void ComputeFirstPaths(Program& program)
-{
+void ComputeFirstPaths(Program& program) {
     platform::System& system = program.platform.system();
     SystemPaths& paths = program.paths;
     if (paths.programPath.empty()) program.SetProgramPath(system.programPath());
@@ -286,16 +287,16 @@ void ComputeFirstPaths(Program& program)
     paths.userProfile = UserProfile(program);
 
     SettingsFile& file = program.Settings().File();
-    const std::string user = file.ReadString(section::kDefaultDirectories, "User", paths.userProfile);
+    const std::string user =
+        file.ReadString(section::kDefaultDirectories, "User", paths.userProfile);
     program.settings.user = user.empty() ? paths.userProfile : CheckPath(user);
     const std::string startUp = CheckPath(platform::UpperCase(
         file.ReadString(section::kDefaultDirectories, "StartUp", paths.startupFolder)));
-    program.settings.startUp
-        = program.platform.files().isDirectory(startUp) ? startUp : paths.startupFolder;
+    program.settings.startUp =
+        program.platform.files().isDirectory(startUp) ? startUp : paths.startupFolder;
 }
 
-void ComputeRemainingPaths(Program& program)
-{
+void ComputeRemainingPaths(Program& program) {
     platform::System& system = program.platform.system();
     SystemPaths& paths = program.paths;
     SettingsModel& model = program.settings;
@@ -312,15 +313,14 @@ void ComputeRemainingPaths(Program& program)
     const auto temp = Environment(system, "TEMP");
     paths.tempDirectory = temp ? CheckPath(*temp) : model.root + "Temp\\";
 
-    const std::string chosenTemp
-        = file.ReadString(section::kDefaultDirectories, "Temp", paths.tempDirectory);
+    const std::string chosenTemp =
+        file.ReadString(section::kDefaultDirectories, "Temp", paths.tempDirectory);
     const bool usable = !chosenTemp.empty() && program.platform.files().isDirectory(chosenTemp);
     model.temp = usable ? CheckPath(chosenTemp) : paths.tempDirectory;
     if (!program.platform.files().isDirectory(model.startUp)) model.startUp = paths.startupFolder;
 }
 
-void RunDueTest(Program& program)
-{
+void RunDueTest(Program& program) {
     SettingsFile& file = program.Settings().File();
     const platform::LocalTime today = program.platform.system().now();
     for (int item = 0; item < kRunItems; ++item) {
@@ -333,8 +333,7 @@ void RunDueTest(Program& program)
     }
 }
 
-void MaintainStartupShortcut(Program& program, const std::string& description)
-{
+void MaintainStartupShortcut(Program& program, const std::string& description) {
     platform::Platform& platform = program.platform;
     const std::string link = program.settings.startUp + program.edition.startupShortcut;
     const auto& selectors = program.settings.automation;
@@ -357,13 +356,12 @@ void MaintainStartupShortcut(Program& program, const std::string& description)
         MakeShortcut(platform, programPath, programPath, "bootup", link, description);
 }
 
-void WriteProgramLocation(Program& program)
-{
+void WriteProgramLocation(Program& program) {
     platform::Platform& platform = program.platform;
     std::string directory = program.paths.programDirectory;
     if (directory.size() > 3) directory.pop_back();
-    const std::string shortDirectory
-        = CheckPath(platform.files().shortPathName(directory).value_or(directory));
+    const std::string shortDirectory =
+        CheckPath(platform.files().shortPathName(directory).value_or(directory));
     const std::string& file = program.edition.locationFile;
     // Drive C: may be missing or read-only; the copy in the program's directory is what counts.
     (void)platform.profile().write("C:\\" + file, section::kLocation, program.edition.locationKey,
@@ -372,28 +370,23 @@ void WriteProgramLocation(Program& program)
     local.WriteString(section::kLocation, program.edition.locationKey, shortDirectory);
 }
 
-void ComputeStartupFacts(Program& program)
-{
+void ComputeStartupFacts(Program& program) {
     platform::Files& files = program.platform.files();
     const std::string& windows = program.paths.windowsDirectory;
     StartupFacts& facts = program.facts;
     facts.spareRegistry = files.exists(windows + "registry.daz");
-    facts.repairCopy = files.exists(windows + "repair\\system") || files.exists(windows + "repair\\system._");
-    facts.hasBackupSets
-        = !program.Settings().File().ReadString(section::kBackupDirectories, "1", "").empty();
+    facts.repairCopy =
+        files.exists(windows + "repair\\system") || files.exists(windows + "repair\\system._");
+    facts.hasBackupSets =
+        !program.Settings().File().ReadString(section::kBackupDirectories, "1", "").empty();
     facts.undoDorAdur = files.exists(windows + "registry.zzz");
 }
 
 // --- Startup ----------------------------------------------------------------------------------
 
-Startup::Startup(Program& program, RunItems& runItems)
-    : m_program(program)
-    , m_runItems(runItems)
-{
-}
+Startup::Startup(Program& program, RunItems& runItems) : m_program(program), m_runItems(runItems) {}
 
-StartupOutcome Startup::Enter(const std::vector<std::string>& words)
-{
+StartupOutcome Startup::Enter(const std::vector<std::string>& words) {
     Program& program = m_program;
     RunFlags& flags = program.runFlags;
     program.ui.SetApplicationTitle(program.edition.title);
@@ -415,8 +408,7 @@ StartupOutcome Startup::Enter(const std::vector<std::string>& words)
     return flags.endWithoutWindow ? StartupOutcome::EndWithoutWindow : StartupOutcome::ShowWindow;
 }
 
-void Startup::FirstRunAfterInstallation()
-{
+void Startup::FirstRunAfterInstallation() {
     platform::Files& files = m_program.platform.files();
     const std::string& directory = m_program.paths.programDirectory;
     if (!files.exists(directory + "afterset.bat")) return;
@@ -428,8 +420,7 @@ void Startup::FirstRunAfterInstallation()
     files.deleteFile(directory + "afterset.bat");
 }
 
-void Startup::PrepareSettingsAndPaths()
-{
+void Startup::PrepareSettingsAndPaths() {
     Program& program = m_program;
     BusyCursor busy(program.ui);
     ComputeRemainingPaths(program);
@@ -445,8 +436,7 @@ void Startup::PrepareSettingsAndPaths()
 
 // Building the status text is also what completes a DorAdur done before the last restart, so
 // it happens here, before this start's own runs, whether or not a window shows it.
-void Startup::BuildMarquee()
-{
+void Startup::BuildMarquee() {
     if (m_program.Zip() == nullptr) return;
     m_marqueeText = GetMarqueeText(m_program);
     if (showMarquee) showMarquee(m_marqueeText);
@@ -454,8 +444,7 @@ void Startup::BuildMarquee()
 
 // A run that ended with an error (or was cancelled) ends the start's work: the items after it
 // are not run, as after a press of the Backup button. Their flags stay set for nobody.
-void Startup::RunFlaggedItems()
-{
+void Startup::RunFlaggedItems() {
     Program& program = m_program;
     program.run.fileCount = 0;
     for (int config = 0; config < kConfigurations; ++config) {
@@ -465,8 +454,7 @@ void Startup::RunFlaggedItems()
     if (program.runFlags.items[kRunDorAdur]) RunGuarded(program, [&] { m_runItems.RunDorAdur(); });
 }
 
-AfterStart Startup::MainWindowStart()
-{
+AfterStart Startup::MainWindowStart() {
     Program& program = m_program;
     RunGuarded(program, [&] {
         FirstRunAfterInstallation();
@@ -482,13 +470,13 @@ AfterStart Startup::MainWindowStart()
     RunGuarded(program, [&] { PrepareSettingsAndPaths(); });
     RunFlaggedItems();
     RunGuarded(program, [&] {
-        program.Settings().File().WriteBool(section::kAutomation[kRunStartAndWait], key::kSwitch, false);
+        program.Settings().File().WriteBool(section::kAutomation[kRunStartAndWait], key::kSwitch,
+                                            false);
     });
     return program.runFlags.closeAfterBackup ? AfterStart::Close : AfterStart::StayOpen;
 }
 
-void Startup::Close()
-{
+void Startup::Close() {
     RunGuarded(m_program, [&] {
         m_program.WriteSettings();
         m_program.Settings().File().WriteBool(section::kAutomation[kRunStartAndWait], key::kSwitch,

@@ -22,7 +22,7 @@ enum class StartupOutcome { ShowWindow, EndWithoutWindow };
 enum class AfterStart { StayOpen, Close };
 
 class Startup {
-public:
+  public:
     Startup(Program& program, RunItems& runItems);
 
     // Computes the first system paths, handles the command line and decides the run flags.
@@ -44,7 +44,7 @@ public:
     // Called with the status text as soon as it is built; batch mode prints it.
     std::function<void(const std::string&)> showMarquee;
 
-private:
+  private:
     void FirstRunAfterInstallation();
     void PrepareSettingsAndPaths();
     void RunFlaggedItems();

@@ -36,49 +36,42 @@ Answer EscapeAnswer(MessageButtons buttons);
 enum class WarningListMode { Notice, Question };
 
 class Ui {
-public:
+  public:
     virtual ~Ui() = default;
 
     // --- message boxes ----------------------------------------------------------------------
     virtual Answer ShowMessage(const Message& message) = 0;
 
-    void Inform(const std::string& caption, const std::string& text)
-    {
+    void Inform(const std::string& caption, const std::string& text) {
         ShowMessage({caption, text, MessageIcon::Information, MessageButtons::Ok, Answer::Ok});
     }
-    void Warn(const std::string& caption, const std::string& text)
-    {
+    void Warn(const std::string& caption, const std::string& text) {
         ShowMessage({caption, text, MessageIcon::Warning, MessageButtons::Ok, Answer::Ok});
     }
     // The default error display: an error that ended an action.
-    void ShowError(const std::string& caption, const std::string& text)
-    {
+    void ShowError(const std::string& caption, const std::string& text) {
         ShowMessage({caption, text, MessageIcon::Error, MessageButtons::Ok, Answer::Ok});
     }
     bool AskYesNo(const std::string& caption, const std::string& text,
-                  MessageIcon icon = MessageIcon::Question, Answer defaultAnswer = Answer::Yes)
-    {
-        return ShowMessage({caption, text, icon, MessageButtons::YesNo, defaultAnswer})
-               == Answer::Yes;
+                  MessageIcon icon = MessageIcon::Question, Answer defaultAnswer = Answer::Yes) {
+        return ShowMessage({caption, text, icon, MessageButtons::YesNo, defaultAnswer}) ==
+               Answer::Yes;
     }
     bool AskOkCancel(const std::string& caption, const std::string& text,
-                     MessageIcon icon = MessageIcon::Question, Answer defaultAnswer = Answer::Ok)
-    {
-        return ShowMessage({caption, text, icon, MessageButtons::OkCancel, defaultAnswer})
-               == Answer::Ok;
+                     MessageIcon icon = MessageIcon::Question, Answer defaultAnswer = Answer::Ok) {
+        return ShowMessage({caption, text, icon, MessageButtons::OkCancel, defaultAnswer}) ==
+               Answer::Ok;
     }
     bool AskRetryCancel(const std::string& caption, const std::string& text,
                         MessageIcon icon = MessageIcon::Warning,
-                        Answer defaultAnswer = Answer::Retry)
-    {
-        return ShowMessage({caption, text, icon, MessageButtons::RetryCancel, defaultAnswer})
-               == Answer::Retry;
+                        Answer defaultAnswer = Answer::Retry) {
+        return ShowMessage({caption, text, icon, MessageButtons::RetryCancel, defaultAnswer}) ==
+               Answer::Retry;
     }
     // Asks for a disk to be put in or changed (OK/Cancel or Retry/Cancel, the first button as
     // default); true when the user says it is done.
     bool AskForDisk(const std::string& caption, const std::string& text, MessageButtons buttons,
-                    MessageIcon icon = MessageIcon::Warning)
-    {
+                    MessageIcon icon = MessageIcon::Warning) {
         Message message{caption, text, icon, buttons, AnswersOf(buttons).front()};
         message.diskRequest = true;
         const Answer answer = ShowMessage(message);
@@ -119,8 +112,7 @@ public:
 
     // --- warning list -----------------------------------------------------------------------
     // Shown modally; a notice answers Ok, a question Yes or No.
-    virtual Answer ShowWarningList(const std::vector<std::string>& lines,
-                                   WarningListMode mode) = 0;
+    virtual Answer ShowWarningList(const std::vector<std::string>& lines, WarningListMode mode) = 0;
 
     // --- waiting ----------------------------------------------------------------------------
     virtual void SetBusyCursor(bool busy) = 0;
@@ -131,25 +123,24 @@ public:
     // What the progress window's Cancel button does. The program installs it once.
     void SetCancelHandler(std::function<void()> handler) { m_cancelHandler = std::move(handler); }
 
-protected:
-    void PressCancel()
-    {
+  protected:
+    void PressCancel() {
         if (m_cancelHandler) m_cancelHandler();
     }
 
-private:
+  private:
     std::function<void()> m_cancelHandler;
 };
 
 // Shows the busy cursor for the life of the guard, on every way out of the scope.
 class BusyCursor {
-public:
+  public:
     explicit BusyCursor(Ui& ui) : m_ui(ui) { m_ui.SetBusyCursor(true); }
     ~BusyCursor() { m_ui.SetBusyCursor(false); }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 
-private:
+  private:
     Ui& m_ui;
 };
 

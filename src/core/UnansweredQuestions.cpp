@@ -2,18 +2,16 @@
 
 namespace brx::core {
 
-bool UnansweredQuestions::Repeats(const std::string& question)
-{
+bool UnansweredQuestions::Repeats(const std::string& question) {
     const bool repeats = m_last && *m_last == question;
     m_last = question;
     return repeats;
 }
 
-Answer UnansweredQuestions::AnswerFor(const Message& message)
-{
+Answer UnansweredQuestions::AnswerFor(const Message& message) {
     if (message.buttons == MessageButtons::Ok) return Answer::Ok;
-    const std::string question = std::to_string(static_cast<int>(message.buttons)) + '\n'
-                                 + message.caption + '\n' + message.text;
+    const std::string question = std::to_string(static_cast<int>(message.buttons)) + '\n' +
+                                 message.caption + '\n' + message.text;
     const bool repeats = Repeats(question);
     if (message.diskRequest || repeats) return EscapeAnswer(message.buttons);
     return message.defaultAnswer;
@@ -21,8 +19,7 @@ Answer UnansweredQuestions::AnswerFor(const Message& message)
 
 std::optional<std::string> UnansweredQuestions::TextFor(const std::string& caption,
                                                         const std::string& prompt,
-                                                        const std::string& initial)
-{
+                                                        const std::string& initial) {
     if (Repeats("text\n" + caption + '\n' + prompt + '\n' + initial)) return std::nullopt;
     return initial;
 }

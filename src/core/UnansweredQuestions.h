@@ -20,7 +20,7 @@
 namespace brx::core {
 
 class UnansweredQuestions {
-public:
+  public:
     // The answer to a box for which no prepared answer was given.
     Answer AnswerFor(const Message& message);
     // The text a dialog takes when nobody answers it; nullopt when it counts as cancelled.
@@ -31,7 +31,7 @@ public:
     void Answered() { m_last.reset(); }
     void WorkDone() { m_last.reset(); }
 
-private:
+  private:
     // True when `question` is the one left unanswered last, with nothing done since.
     bool Repeats(const std::string& question);
 

@@ -7,8 +7,7 @@
 
 namespace brx::core {
 
-inline void InstallZipEngine(Program& program)
-{
+inline void InstallZipEngine(Program& program) {
     auto* engine = new zip::ZipEngine(program.platform);
     engine->UseProgramSettings();
     // Diskettes get no labels from this program.

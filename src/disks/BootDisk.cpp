@@ -14,17 +14,16 @@ struct DriveQuestion {
     const char* prompt;
 };
 
-DriveQuestion DriveQuestionFor(const editions::Edition& edition)
-{
+DriveQuestion DriveQuestionFor(const editions::Edition& edition) {
     if (edition.IsNT())
         return {"Disk Drive", "Please insert a disk and Enter the letter of the Disk Drive."};
-    return {"Diskette Drive", "Please insert a diskette and Enter the letter of the Diskette Drive."};
+    return {"Diskette Drive",
+            "Please insert a diskette and Enter the letter of the Diskette Drive."};
 }
 
 // The program's directory needs the command interpreter beside cmd.pif for the DOS tools it
 // starts from the diskette's machine.
-bool PrepareProgramDirectory(core::Program& program, BootDiskWork& work)
-{
+bool PrepareProgramDirectory(core::Program& program, BootDiskWork& work) {
     auto& files = program.platform.files();
     const std::string& directory = program.paths.programDirectory;
     if (!files.exists(directory + "cmd.pif")) {
@@ -36,29 +35,24 @@ bool PrepareProgramDirectory(core::Program& program, BootDiskWork& work)
     return true;
 }
 
-void CopyBootFiles(core::Program& program, BootDiskWork& work, char drive)
-{
+void CopyBootFiles(core::Program& program, BootDiskWork& work, char drive) {
     auto& files = program.platform.files();
     const std::string root = std::string(1, drive) + ":\\";
     for (const BootDiskFile& file : BootDiskFiles(program)) {
-        if (file.onlyIfPresent && !files.exists(file.source))
-            continue;
+        if (file.onlyIfPresent && !files.exists(file.source)) continue;
         work.CopyFile(file.source, root + file.name, file.step);
     }
 }
 
-void OfferRegBack(core::Program& program, BootDiskWork& work)
-{
-    if (!program.ui.AskYesNo(kCaptionRegBack, kMsgRegBackQuestion))
-        return;
+void OfferRegBack(core::Program& program, BootDiskWork& work) {
+    if (!program.ui.AskYesNo(kCaptionRegBack, kMsgRegBackQuestion)) return;
     const std::string regBack = program.paths.windowsDirectory + "Repair\\RegBack\\";
     platform::CreateDirectories(program.platform.files(), regBack);
     work.SaveRegistry(regBack, 10);
     work.SetProgressParts(1, 0);
 }
 
-void EndWithProgressClosed(core::Program& program, BootDiskWork& work)
-{
+void EndWithProgressClosed(core::Program& program, BootDiskWork& work) {
     core::Ui& ui = program.ui;
     ui.HideProgress();
     ui.SetBusyCursor(false);
@@ -69,8 +63,7 @@ void EndWithProgressClosed(core::Program& program, BootDiskWork& work)
 
 }  // namespace
 
-std::vector<BootDiskFile> BootDiskFiles(const core::Program& program)
-{
+std::vector<BootDiskFile> BootDiskFiles(const core::Program& program) {
     const bool nt = program.edition.IsNT();
     const std::string& boot = program.paths.bootRoot;
     const std::string& windows = program.paths.windowsDirectory;
@@ -91,15 +84,12 @@ std::vector<BootDiskFile> BootDiskFiles(const core::Program& program)
     return list;
 }
 
-std::optional<char> DriveLetterOf(const std::string& answer)
-{
-    if (answer.empty())
-        return std::nullopt;
+std::optional<char> DriveLetterOf(const std::string& answer) {
+    if (answer.empty()) return std::nullopt;
     return static_cast<char>(std::toupper(static_cast<unsigned char>(answer.front())));
 }
 
-void MakeBootDisk(core::Program& program, WindowServices& window, BootDiskWork& work)
-{
+void MakeBootDisk(core::Program& program, WindowServices& window, BootDiskWork& work) {
     core::Ui& ui = program.ui;
     if (program.paths.safeMode) {
         ui.Warn(program.edition.title, kMsgSafeMode);
@@ -107,14 +97,11 @@ void MakeBootDisk(core::Program& program, WindowServices& window, BootDiskWork& 
     }
     const DriveQuestion question = DriveQuestionFor(program.edition);
     const auto answer = ui.InputBox(question.caption, question.prompt, "A");
-    if (!answer)
-        return;
+    if (!answer) return;
     // The format dialog and the copies need a letter; an empty answer ends here as Cancel does.
     const auto drive = DriveLetterOf(*answer);
-    if (!drive)
-        return;
-    if (!PrepareProgramDirectory(program, work))
-        return;
+    if (!drive) return;
+    if (!PrepareProgramDirectory(program, work)) return;
     if (ui.AskYesNo(kCaptionFormat, kMsgFormatQuestion, core::MessageIcon::Question,
                     core::Answer::Yes))
         window.FormatDrive(*drive - 'A');
@@ -133,13 +120,11 @@ void MakeBootDisk(core::Program& program, WindowServices& window, BootDiskWork& 
             ui.SetProgressStatus("Backing up Registry");
             work.SetProgressParts(7, 0);
         }
-        if (ui.ApplicationMinimized())
-            ui.RestoreApplication();
+        if (ui.ApplicationMinimized()) ui.RestoreApplication();
         ui.HideProgress();
         ui.SetApplicationTitle(program.edition.title);
         ui.SetBusyCursor(false);
-        if (!program.edition.IsNT())
-            OfferRegBack(program, work);
+        if (!program.edition.IsNT()) OfferRegBack(program, work);
         window.WarningBeep();
         ui.Inform(program.edition.title, kMsgDisketteCompleted);
     } catch (const std::exception&) {

@@ -14,7 +14,8 @@
 namespace brx::disks {
 
 inline constexpr const char* kMsgSafeMode = "Boot Disk may not be Created in Safe Mode.";
-inline constexpr const char* kMsgCmdNotSetUp = "Cmd.exe is not properly setup.\r\rPlease reinstall Brellix.";
+inline constexpr const char* kMsgCmdNotSetUp =
+    "Cmd.exe is not properly setup.\r\rPlease reinstall Brellix.";
 inline constexpr const char* kMsgBootDiskFailed = "Boot Disk Failed.";
 inline constexpr const char* kMsgDisketteCompleted = "Diskette Completed.  Please Remove";
 inline constexpr const char* kMsgFormatQuestion = "Do you want to format the diskette?";
@@ -27,9 +28,9 @@ inline constexpr const char* kCaptionCopying = "Copying Files";
 
 struct BootDiskFile {
     std::string source;
-    std::string name;      // in the root of the diskette
-    bool onlyIfPresent;    // left out silently when the source does not exist
-    int step;              // whole-run gauge step
+    std::string name;    // in the root of the diskette
+    bool onlyIfPresent;  // left out silently when the source does not exist
+    int step;            // whole-run gauge step
 };
 
 // The files of the diskette, in copying order.

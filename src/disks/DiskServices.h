@@ -8,7 +8,7 @@ namespace brx::disks {
 
 // Things only the window can do.
 class WindowServices {
-public:
+  public:
     virtual ~WindowServices() = default;
     // The shell's format dialog for drive number `drive` (A = 0); its result is not examined.
     virtual void FormatDrive(int drive) = 0;
@@ -23,7 +23,7 @@ public:
 
 // The copy and registry work of the boot disk.
 class BootDiskWork {
-public:
+  public:
     virtual ~BootDiskWork() = default;
     // A plain copy that keeps the file's attributes. A missing source goes to the warning list
     // and sets the error flag; a destination that cannot be written throws. The whole-run gauge

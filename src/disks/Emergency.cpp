@@ -2,8 +2,7 @@
 
 namespace brx::disks {
 
-const std::vector<Troubleshooter>& Troubleshooters(const editions::Edition& edition)
-{
+const std::vector<Troubleshooter>& Troubleshooters(const editions::Edition& edition) {
     static const std::vector<Troubleshooter> win2000 = {
         {"Client Service for Netware", "tshoot.chm", "Tscsnw.htm"},
         {"Display", "tshoot.chm", "Tsdisp.htm"},
@@ -30,17 +29,15 @@ const std::vector<Troubleshooter>& Troubleshooters(const editions::Edition& edit
     return edition.IsNT() ? nt : win2000;
 }
 
-void MakeSetupDisks(core::Program& program)
-{
+void MakeSetupDisks(core::Program& program) {
     const bool nt = program.edition.IsNT();
-    const auto chosen = nt ? program.ui.ChooseOpenFile(
-                                 "Find the Winnt32.exe file (in i386 directory on WinNT CD)",
-                                 "winnt32.exe|winnt32.exe", "", "")
-                           : program.ui.ChooseOpenFile(
-                                 "Find the MakeBoot.exe file (in BootDisk directory on Win2000 CD)",
-                                 "makeboot.exe|makeboot.exe", "", "");
-    if (!chosen)
-        return;
+    const auto chosen =
+        nt ? program.ui.ChooseOpenFile("Find the Winnt32.exe file (in i386 directory on WinNT CD)",
+                                       "winnt32.exe|winnt32.exe", "", "")
+           : program.ui.ChooseOpenFile(
+                 "Find the MakeBoot.exe file (in BootDisk directory on Win2000 CD)",
+                 "makeboot.exe|makeboot.exe", "", "");
+    if (!chosen) return;
     // The path goes in as it is, blanks and all: the maker is started by its own file name.
     const std::string commandLine = nt ? *chosen + " /OX" : *chosen;
     core::Ui& ui = program.ui;
@@ -48,22 +45,19 @@ void MakeSetupDisks(core::Program& program)
                                      [&ui] { ui.Pump(); });
 }
 
-void MakeRepairDisk(core::Program& program)
-{
+void MakeRepairDisk(core::Program& program) {
     core::Ui& ui = program.ui;
     program.platform.processes().run(program.paths.windowsDirectory + "system32\\rdisk.exe", "",
                                      platform::ShowWindow::Normal, [&ui] { ui.Pump(); });
 }
 
-void OpenTroubleshooter(core::Program& program, WindowServices& window, int item)
-{
+void OpenTroubleshooter(core::Program& program, WindowServices& window, int item) {
     const auto& list = Troubleshooters(program.edition);
     const std::string& windows = program.paths.windowsDirectory;
     auto& files = program.platform.files();
     if (!program.edition.IsNT()) {
         const std::string chm = windows + "Help\\tshoot.chm";
-        if (item < 0 || item >= static_cast<int>(list.size()))
-            return;
+        if (item < 0 || item >= static_cast<int>(list.size())) return;
         if (!files.exists(chm)) {
             program.ui.Inform(program.edition.title, kMsgTroubleshootersNotSetUp);
             return;

@@ -8,20 +8,20 @@
 namespace brx::disks {
 
 class ProgramBootDiskWork : public BootDiskWork {
-public:
+  public:
     ProgramBootDiskWork(core::Program& program, backup::Packaging& packaging)
-        : m_program(program), m_packaging(packaging)
-    {
-    }
+        : m_program(program), m_packaging(packaging) {}
 
     // A source that is missing is listed and skipped; a copy that could not be written onto the
     // diskette throws, because a boot disk with holes in it must not be reported as made.
     void CopyFile(const std::string& source, const std::string& destination, int step) override;
     void SetRunGauge(int percent) override { m_packaging.SetRunGauge(percent); }
-    void SetProgressParts(int parts, int base) override { m_packaging.SetProgressParts(parts, base); }
+    void SetProgressParts(int parts, int base) override {
+        m_packaging.SetProgressParts(parts, base);
+    }
     void SaveRegistry(const std::string& directory, int step) override;
 
-private:
+  private:
     core::Program& m_program;
     backup::Packaging& m_packaging;
 };

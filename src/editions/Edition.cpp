@@ -2,8 +2,7 @@
 
 namespace brx::editions {
 
-const Edition& Edition::Win2000()
-{
+const Edition& Edition::Win2000() {
     static const Edition edition{
         .kind = EditionKind::Win2000,
         .title = "Brellix 2000",
@@ -18,8 +17,7 @@ const Edition& Edition::Win2000()
     return edition;
 }
 
-const Edition& Edition::WinNT()
-{
+const Edition& Edition::WinNT() {
     static const Edition edition{
         .kind = EditionKind::NT,
         .title = "Brellix NT",

@@ -20,11 +20,15 @@ constexpr const char* kIncludeSubDirectoriesKey = "IncludeSubDirectories";
 constexpr const char* kCheckKey = "Check";
 constexpr std::string_view kIllegalNameCharacters = "\\/:*?\"<>|";
 
-std::string Quoted(const std::string& value) { return "\"" + value + "\""; }
+std::string Quoted(const std::string& value) {
+    return "\"" + value + "\"";
+}
 
 }  // namespace
 
-bool HasFolderPart(const std::string& entry) { return entry.find('\\') != std::string::npos; }
+bool HasFolderPart(const std::string& entry) {
+    return entry.find('\\') != std::string::npos;
+}
 
 Packages::Packages(platform::Profile& profile, std::string settingsFile)
     : m_profile(profile), m_file(std::move(settingsFile)) {}
@@ -193,12 +197,12 @@ bool Packages::IsTicked(int index, int config) {
 namespace {
 
 struct Exclusion {
-    std::string mask;      // upper case, without its marker
-    std::string ownFolder; // upper case; set when the exclusion holds for its own folder only
+    std::string mask;       // upper case, without its marker
+    std::string ownFolder;  // upper case; set when the exclusion holds for its own folder only
 };
 
 class Estimator {
-public:
+  public:
     Estimator(platform::Files& files, std::vector<Exclusion> exclusions,
               const std::function<void()>& pump)
         : m_files(files), m_exclusions(std::move(exclusions)), m_pump(pump) {}
@@ -222,7 +226,7 @@ public:
 
     PackageEstimate Result() const { return m_estimate; }
 
-private:
+  private:
     bool Excluded(const std::string& upperFolder, const std::string& upperName) const {
         const std::string full = upperFolder + upperName;
         for (const auto& exclusion : m_exclusions) {
@@ -278,8 +282,10 @@ PackageEstimate EstimatePackage(platform::Files& files, const PackageDefinition&
 }
 
 PackageEstimate EstimatePackage(platform::Files& files, const PackageDefinition& package,
-                                bool includeSubdirectories, core::Ui& ui, const std::string& caption) {
-    const auto estimate = EstimatePackage(files, package, includeSubdirectories, [&ui] { ui.Pump(); });
+                                bool includeSubdirectories, core::Ui& ui,
+                                const std::string& caption) {
+    const auto estimate =
+        EstimatePackage(files, package, includeSubdirectories, [&ui] { ui.Pump(); });
     if (estimate.tooManyFiles()) ui.Inform(caption, kTooManyFilesText);
     return estimate;
 }

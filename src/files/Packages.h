@@ -21,7 +21,8 @@ namespace brx::files {
 
 inline constexpr const char* kPackageSectionPrefix = "MultiFiles";
 
-inline constexpr const char* kNoFileNameText = "A Filename has not been entered.  Please enter one.";
+inline constexpr const char* kNoFileNameText =
+    "A Filename has not been entered.  Please enter one.";
 inline constexpr const char* kInvalidFileNameText =
     "Invalid Character in FileName (\\,/,:,*,?,\",<,>,|)";
 inline constexpr const char* kNothingSelectedText =
@@ -36,15 +37,15 @@ inline constexpr int kMaxRestorableFiles = 32767;
 
 struct PackageDefinition {
     std::string name;
-    std::string folder;                     // ends in "\"
-    std::vector<std::string> includes;      // ">C:\DATA\*.TXT" or "|C:\DATA\*.TXT"
-    std::vector<std::string> excludes;      // same form, without the "-" of the stored form
-    std::vector<std::string> fileEntries;   // "+C:\DATA\A.TXT" or "-C:\DATA\B.TXT", sorted
+    std::string folder;                    // ends in "\"
+    std::vector<std::string> includes;     // ">C:\DATA\*.TXT" or "|C:\DATA\*.TXT"
+    std::vector<std::string> excludes;     // same form, without the "-" of the stored form
+    std::vector<std::string> fileEntries;  // "+C:\DATA\A.TXT" or "-C:\DATA\B.TXT", sorted
 };
 
 // What a backup hands to the archive engine for one package.
 struct ExpandedPackage {
-    std::string name;                       // the archive is name + ".zip"
+    std::string name;  // the archive is name + ".zip"
     std::vector<std::string> filesList;
     std::vector<std::string> excludeList;
     bool recurse = true;
@@ -57,7 +58,7 @@ struct PackageEstimate {
 };
 
 class Packages {
-public:
+  public:
     Packages(platform::Profile& profile, std::string settingsFile);
 
     static std::string SectionName(int index);
@@ -80,7 +81,7 @@ public:
     // Whether configuration `config` (1 to 4) ticks package `index`.
     bool IsTicked(int index, int config);
 
-private:
+  private:
     std::string Read(const std::string& section, const std::string& key);
     void Write(const std::string& section, const std::string& key, const std::string& value);
     // Throws Error(UnableToWrite) when a change did not reach the file.
@@ -101,7 +102,8 @@ PackageEstimate EstimatePackage(platform::Files& files, const PackageDefinition&
 // The same for the "Files to Backup" dialog: windows stay alive through `ui`, and a package too
 // large to restore safely gets the warning, captioned `caption`.
 PackageEstimate EstimatePackage(platform::Files& files, const PackageDefinition& package,
-                                bool includeSubdirectories, core::Ui& ui, const std::string& caption);
+                                bool includeSubdirectories, core::Ui& ui,
+                                const std::string& caption);
 
 // A folder part is present when the entry holds a backslash.
 bool HasFolderPart(const std::string& entry);

@@ -57,10 +57,10 @@ struct DiskSpace {
 };
 
 enum class OpenMode {
-    Read,          // existing file, read only
-    Write,         // create or truncate, write only
-    CreateNew,     // create, fail with kErrorFileExists when present
-    ReadWrite,     // existing file, read and write
+    Read,       // existing file, read only
+    Write,      // create or truncate, write only
+    CreateNew,  // create, fail with kErrorFileExists when present
+    ReadWrite,  // existing file, read and write
 };
 
 enum class SeekFrom { Begin, Current, End };
@@ -68,12 +68,12 @@ enum class SeekFrom { Begin, Current, End };
 // An open file. Move-only; closing happens in the destructor. Reads and writes are unbuffered
 // calls on the underlying file: callers stream through buffers of their own size.
 class File {
-public:
+  public:
     class Impl {
-    public:
+      public:
         virtual ~Impl() = default;
-        virtual std::size_t read(void* buffer, std::size_t bytes) = 0;   // 0 at end of file
-        [[nodiscard]] virtual bool write(const void* data, std::size_t bytes) = 0;      // all or fail
+        virtual std::size_t read(void* buffer, std::size_t bytes) = 0;  // 0 at end of file
+        [[nodiscard]] virtual bool write(const void* data, std::size_t bytes) = 0;  // all or fail
         virtual std::optional<std::uint64_t> seek(std::int64_t offset, SeekFrom from) = 0;
         virtual std::uint64_t size() = 0;
         [[nodiscard]] virtual bool truncate(std::uint64_t size) = 0;
@@ -98,7 +98,7 @@ public:
     ErrorCode lastError() const { return impl_->lastError(); }
     void close() { impl_.reset(); }
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 
@@ -109,7 +109,7 @@ struct OpenResult {
 };
 
 class Files {
-public:
+  public:
     virtual ~Files() = default;
 
     // --- files and directories ------------------------------------------------------------
@@ -125,9 +125,11 @@ public:
     // short name as Windows does). "." and ".." are not returned.
     virtual std::vector<FileInfo> find(const std::string& pattern) = 0;
     [[nodiscard]] virtual ErrorCode createDirectory(const std::string& path) = 0;
-    [[nodiscard]] virtual ErrorCode removeDirectory(const std::string& path) = 0;   // must be empty
-    [[nodiscard]] virtual ErrorCode deleteFile(const std::string& path) = 0;        // read-only files refuse
-    [[nodiscard]] virtual ErrorCode moveFile(const std::string& from, const std::string& to) = 0;  // MoveFileA
+    [[nodiscard]] virtual ErrorCode removeDirectory(const std::string& path) = 0;  // must be empty
+    [[nodiscard]] virtual ErrorCode deleteFile(
+        const std::string& path) = 0;  // read-only files refuse
+    [[nodiscard]] virtual ErrorCode moveFile(const std::string& from,
+                                             const std::string& to) = 0;  // MoveFileA
     // MoveFileExA with MOVEFILE_REPLACE_EXISTING: `from` takes the place of `to` (a file), at
     // once where the platform can, so that `to` is never missing or half written.
     [[nodiscard]] virtual ErrorCode replaceFile(const std::string& from, const std::string& to) {
@@ -137,14 +139,15 @@ public:
         return moveFile(from, to);
     }
     [[nodiscard]] virtual ErrorCode copyFile(const std::string& from, const std::string& to,
-                               bool failIfExists) = 0;  // keeps time and attributes
+                                             bool failIfExists) = 0;  // keeps time and attributes
     [[nodiscard]] virtual ErrorCode setFileTime(const std::string& path, FileTime modified) = 0;
 
     // --- attributes -------------------------------------------------------------------------
     // The archive bit is set again when the file was changed after it was last cleared, also
     // when the change came from outside the program.
     virtual std::uint32_t getAttributes(const std::string& path) = 0;  // kInvalidAttributes
-    [[nodiscard]] virtual ErrorCode setAttributes(const std::string& path, std::uint32_t attributes) = 0;
+    [[nodiscard]] virtual ErrorCode setAttributes(const std::string& path,
+                                                  std::uint32_t attributes) = 0;
 
     // --- names --------------------------------------------------------------------------------
     // GetShortPathNameA: the 8.3 form of an existing path; nullopt when it does not exist.
@@ -167,8 +170,7 @@ public:
 
 // Removes a file nobody wants any more: a temporary, or what a failed write had begun. Should
 // that fail too there is nothing better to do; the file is no more than a crash would leave.
-inline void DiscardFile(Files& files, const std::string& path)
-{
+inline void DiscardFile(Files& files, const std::string& path) {
     (void)files.deleteFile(path);
 }
 

@@ -14,7 +14,7 @@
 namespace brx::platform {
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
     virtual Files& files() = 0;
     virtual System& system() = 0;

@@ -11,7 +11,7 @@ namespace brx::platform {
 enum class ShowWindow { Hide = 0, Normal = 1, Minimized = 2, Maximized = 3 };
 
 class Processes {
-public:
+  public:
     virtual ~Processes() = default;
 
     // CreateProcessA + wait + GetExitCodeProcess. `pump` is called while waiting so windows

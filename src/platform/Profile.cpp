@@ -14,7 +14,8 @@ int parseProfileInt(const std::string& text, int fallback) {
     const std::string trimmed = text.substr(begin, end - begin);
     if (trimmed.empty()) return fallback;
 
-    const bool hex = trimmed.size() > 2 && trimmed[0] == '0' && (trimmed[1] == 'x' || trimmed[1] == 'X');
+    const bool hex =
+        trimmed.size() > 2 && trimmed[0] == '0' && (trimmed[1] == 'x' || trimmed[1] == 'X');
     const char* digits = trimmed.c_str() + (hex ? 2 : 0);
     char* stop = nullptr;
     errno = 0;

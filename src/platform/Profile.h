@@ -11,7 +11,7 @@
 namespace brx::platform {
 
 class Profile {
-public:
+  public:
     virtual ~Profile() = default;
 
     // The value, or nullopt when the section or key is missing.
@@ -23,11 +23,12 @@ public:
         return value ? *value : fallback;
     }
     // Writes one key; false when the file cannot be written.
-    [[nodiscard]] virtual bool write(const std::string& file, const std::string& section, const std::string& key,
-                       const std::string& value) = 0;
+    [[nodiscard]] virtual bool write(const std::string& file, const std::string& section,
+                                     const std::string& key, const std::string& value) = 0;
     [[nodiscard]] virtual bool deleteKey(const std::string& file, const std::string& section,
-                           const std::string& key) = 0;
-    [[nodiscard]] virtual bool deleteSection(const std::string& file, const std::string& section) = 0;
+                                         const std::string& key) = 0;
+    [[nodiscard]] virtual bool deleteSection(const std::string& file,
+                                             const std::string& section) = 0;
     // Names in file order, as stored.
     virtual std::vector<std::string> sections(const std::string& file) = 0;
     virtual std::vector<std::string> keys(const std::string& file, const std::string& section) = 0;

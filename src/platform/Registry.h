@@ -58,29 +58,38 @@ struct RegValue {
 };
 
 class Registry {
-public:
+  public:
     virtual ~Registry() = default;
 
-    [[nodiscard]] virtual ErrorCode openKey(HKey parent, const std::string& subKey, std::uint32_t access,
-                              HKey* result) = 0;                                   // RegOpenKeyExA
-    [[nodiscard]] virtual ErrorCode createKey(HKey parent, const std::string& subKey, std::uint32_t access,
-                                HKey* result, bool* created) = 0;                  // RegCreateKeyExA
-    virtual ErrorCode closeKey(HKey key) = 0;                                      // RegCloseKey
-    [[nodiscard]] virtual ErrorCode flushKey(HKey key) = 0;                                      // RegFlushKey
-    [[nodiscard]] virtual ErrorCode queryInfoKey(HKey key, RegKeyInfo* info) = 0;                // RegQueryInfoKeyA
-    [[nodiscard]] virtual ErrorCode enumValue(HKey key, std::uint32_t index, RegValue* value) = 0;  // RegEnumValueA
-    [[nodiscard]] virtual ErrorCode enumKey(HKey key, std::uint32_t index, std::string* name) = 0;  // RegEnumKeyExA
-    [[nodiscard]] virtual ErrorCode queryValue(HKey key, const std::string& name, RegValue* value) = 0;  // RegQueryValueExA
-    [[nodiscard]] virtual ErrorCode setValue(HKey key, const RegValue& value) = 0;               // RegSetValueExA
+    [[nodiscard]] virtual ErrorCode openKey(HKey parent, const std::string& subKey,
+                                            std::uint32_t access,
+                                            HKey* result) = 0;  // RegOpenKeyExA
+    [[nodiscard]] virtual ErrorCode createKey(HKey parent, const std::string& subKey,
+                                              std::uint32_t access, HKey* result,
+                                              bool* created) = 0;  // RegCreateKeyExA
+    virtual ErrorCode closeKey(HKey key) = 0;                      // RegCloseKey
+    [[nodiscard]] virtual ErrorCode flushKey(HKey key) = 0;        // RegFlushKey
+    [[nodiscard]] virtual ErrorCode queryInfoKey(HKey key,
+                                                 RegKeyInfo* info) = 0;  // RegQueryInfoKeyA
+    [[nodiscard]] virtual ErrorCode enumValue(HKey key, std::uint32_t index,
+                                              RegValue* value) = 0;  // RegEnumValueA
+    [[nodiscard]] virtual ErrorCode enumKey(HKey key, std::uint32_t index,
+                                            std::string* name) = 0;  // RegEnumKeyExA
+    [[nodiscard]] virtual ErrorCode queryValue(HKey key, const std::string& name,
+                                               RegValue* value) = 0;  // RegQueryValueExA
+    [[nodiscard]] virtual ErrorCode setValue(HKey key,
+                                             const RegValue& value) = 0;  // RegSetValueExA
     [[nodiscard]] virtual ErrorCode deleteValue(HKey key, const std::string& name) = 0;
-    [[nodiscard]] virtual ErrorCode deleteKey(HKey parent, const std::string& subKey) = 0;       // no subkeys
+    [[nodiscard]] virtual ErrorCode deleteKey(HKey parent,
+                                              const std::string& subKey) = 0;  // no subkeys
     // RegSaveKeyA on a hive root: writes a compact copy; fails when `file` exists and without
     // the backup privilege.
     [[nodiscard]] virtual ErrorCode saveKey(HKey key, const std::string& file) = 0;
     // RegReplaceKeyA: schedules `newFile` to become the hive at the next restart, the current
     // file moving to `oldFile`. Needs the restore privilege.
-    [[nodiscard]] virtual ErrorCode replaceKey(HKey key, const std::string& subKey, const std::string& newFile,
-                                 const std::string& oldFile) = 0;
+    [[nodiscard]] virtual ErrorCode replaceKey(HKey key, const std::string& subKey,
+                                               const std::string& newFile,
+                                               const std::string& oldFile) = 0;
 };
 
 }  // namespace brx::platform

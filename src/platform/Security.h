@@ -23,7 +23,7 @@ using TokenHandle = std::uintptr_t;
 using Luid = std::uint64_t;
 
 class Security {
-public:
+  public:
     virtual ~Security() = default;
     // OpenProcessToken; 0 on failure.
     virtual TokenHandle openProcessToken() = 0;
@@ -33,7 +33,8 @@ public:
     // AdjustTokenPrivileges with one privilege. Like Windows, the call itself succeeds when the
     // user does not hold the privilege and reports kErrorNotAllAssigned; other failures return
     // their own code.
-    [[nodiscard]] virtual ErrorCode adjustTokenPrivilege(TokenHandle token, Luid privilege, bool enable) = 0;
+    [[nodiscard]] virtual ErrorCode adjustTokenPrivilege(TokenHandle token, Luid privilege,
+                                                         bool enable) = 0;
     // Whether the privilege is enabled in the token now (what the registry functions check).
     virtual bool privilegeEnabled(const std::string& name) = 0;
     // ExitWindowsEx. A reboot applies every scheduled hive replacement and ends the program as

@@ -10,7 +10,7 @@
 namespace brx::platform {
 
 struct ShellLink {
-    std::string target;            // full Windows path of the target
+    std::string target;  // full Windows path of the target
     std::string arguments;
     std::string workingDirectory;
     std::string description;
@@ -23,9 +23,10 @@ struct ShellLink {
 };
 
 class Shell {
-public:
+  public:
     virtual ~Shell() = default;
-    [[nodiscard]] virtual ErrorCode writeShortcut(const std::string& linkPath, const ShellLink& link) = 0;
+    [[nodiscard]] virtual ErrorCode writeShortcut(const std::string& linkPath,
+                                                  const ShellLink& link) = 0;
     virtual std::optional<ShellLink> readShortcut(const std::string& linkPath) = 0;
 
     // Where this computer's own file dialogs and viewers reach the file or folder at `path`;

@@ -12,8 +12,8 @@ namespace brx::platform {
 // A local date and time (SYSTEMTIME without milliseconds).
 struct LocalTime {
     int year = 1980;
-    int month = 1;   // 1..12
-    int day = 1;     // 1..31
+    int month = 1;  // 1..12
+    int day = 1;    // 1..31
     int hour = 0;
     int minute = 0;
     int second = 0;
@@ -23,7 +23,7 @@ struct LocalTime {
 };
 
 class System {
-public:
+  public:
     virtual ~System() = default;
 
     // Full path of the running program ("C:\Program Files\Brellix\Brellix2K.exe").

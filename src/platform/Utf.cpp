@@ -11,7 +11,10 @@ char32_t nextCodePoint(const std::string& text, std::size_t& at) {
     const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
     if (lead >= 0x80 && extra == 0) return byte(at++);
     if (extra > 0 && at + extra >= text.size()) return byte(at++);  // cut short
-    char32_t code = extra == 3 ? lead & 0x07 : extra == 2 ? lead & 0x0F : extra == 1 ? lead & 0x1F : lead;
+    char32_t code = extra == 3   ? lead & 0x07
+                    : extra == 2 ? lead & 0x0F
+                    : extra == 1 ? lead & 0x1F
+                                 : lead;
     for (int i = 1; i <= extra; ++i) {
         if ((byte(at + i) & 0xC0) != 0x80) return byte(at++);
         code = (code << 6) | (byte(at + i) & 0x3F);

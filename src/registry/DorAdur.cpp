@@ -14,44 +14,39 @@ namespace {
 
 // Removes, from `from` on, every line that `listed` already holds.
 void DropRepeatedLines(std::vector<std::string>& lines, std::size_t from,
-                       const std::vector<std::string>& listed)
-{
+                       const std::vector<std::string>& listed) {
     const auto repeated = [&listed](const std::string& line) {
         return !line.empty() && std::find(listed.begin(), listed.end(), line) != listed.end();
     };
-    lines.erase(std::remove_if(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(),
-                               repeated),
-                lines.end());
+    lines.erase(
+        std::remove_if(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(), repeated),
+        lines.end());
 }
 
-std::string NotSuccessful(const std::string& operation)
-{
+std::string NotSuccessful(const std::string& operation) {
     return "WARNING - An Error has Occurred - " + operation + " NOT Successful.";
 }
 
 }  // namespace
 
-std::string DorAdur::ArchivePath() const
-{
+std::string DorAdur::ArchivePath() const {
     return m_program.paths.windowsDirectory + kDorAdurArchiveName;
 }
 
-void DorAdur::WriteSetting(const char* section, const char* key, const std::string& value)
-{
+void DorAdur::WriteSetting(const char* section, const char* key, const std::string& value) {
     // A mark that cannot be written ends the step with "Unable to write to", like every setting.
     m_program.Settings().File().WriteString(section, key, value);
 }
 
-bool DorAdur::AskToRestart(const std::string& operation)
-{
+bool DorAdur::AskToRestart(const std::string& operation) {
     return m_program.ui.AskYesNo(m_program.edition.title,
-                                 operation + " must restart Windows to proceed.\r"
-                                             "Please quit all applications.\r\rContinue?",
+                                 operation +
+                                     " must restart Windows to proceed.\r"
+                                     "Please quit all applications.\r\rContinue?",
                                  core::MessageIcon::Information);
 }
 
-void DorAdur::OfferRestartAfterError(const std::string& operation)
-{
+void DorAdur::OfferRestartAfterError(const std::string& operation) {
     core::RunState& run = m_program.run;
     run.AddWarning("");
     run.AddWarning(NotSuccessful(operation));
@@ -59,12 +54,12 @@ void DorAdur::OfferRestartAfterError(const std::string& operation)
     run.AddWarning("   they will be implemented when Windows restarts.");
     run.AddWarning("");
     run.AddWarning("Do you want to Restart Windows?");
-    if (m_program.ui.ShowWarningList(run.warnings, core::WarningListMode::Question) == core::Answer::Yes)
+    if (m_program.ui.ShowWarningList(run.warnings, core::WarningListMode::Question) ==
+        core::Answer::Yes)
         RestartWinNT(m_program);
 }
 
-void DorAdur::Run()
-{
+void DorAdur::Run() {
     core::RunFlags& flags = m_program.runFlags;
     WriteSetting(core::section::kAutomation[kRunDorAdur], core::key::kSwitch, "0");
     if (m_program.paths.safeMode) {
@@ -79,8 +74,7 @@ void DorAdur::Run()
     struct FinishRun {
         core::RunFlags& flags;
         bool unattended;
-        ~FinishRun()
-        {
+        ~FinishRun() {
             if (unattended && !flags.items[kRunStartAndWait]) flags.closeAfterBackup = true;
             flags.items[kRunDorAdur] = false;
         }
@@ -116,7 +110,8 @@ void DorAdur::Run()
             // restart may end the program before the call returns, so the mark goes first and
             // is taken back when the restart is refused.
             WriteSetting(core::section::kDorAdur, core::key::kJustDone, "1");
-            if (!RestartWinNT(m_program)) WriteSetting(core::section::kDorAdur, core::key::kJustDone, "0");
+            if (!RestartWinNT(m_program))
+                WriteSetting(core::section::kDorAdur, core::key::kJustDone, "0");
         } else {
             WriteSetting(core::section::kDorAdur, core::key::kJustDone, "1");
             RestartWinNT(m_program);
@@ -128,8 +123,7 @@ void DorAdur::Run()
     }
 }
 
-DorAdur::SaveProblems DorAdur::SaveAllHives()
-{
+DorAdur::SaveProblems DorAdur::SaveAllHives() {
     core::RunState& run = m_program.run;
     const std::size_t firstLine = run.warnings.size();
     const bool errorBefore = run.error;
@@ -150,8 +144,7 @@ DorAdur::SaveProblems DorAdur::SaveAllHives()
     return problems;
 }
 
-void DorAdur::Undo()
-{
+void DorAdur::Undo() {
     if (!m_program.platform.files().exists(ArchivePath())) return;
     try {
         m_program.run.BeginOperation();

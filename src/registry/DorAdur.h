@@ -14,19 +14,17 @@ namespace brx::registry {
 inline constexpr const char* kDorAdurArchiveName = "registry.zzz";
 
 class DorAdur {
-public:
+  public:
     // `archiver` replaces the program's ZIP engine for the archive work when given.
     explicit DorAdur(core::Program& program, HiveArchiver* archiver = nullptr)
-        : m_program(program), m_archiver(archiver)
-    {
-    }
+        : m_program(program), m_archiver(archiver) {}
 
     // The DorAdur button, and the unattended run when the DorAdur run flag is set.
     void Run();
     // The Undo DorAdur button; does nothing when there is no "registry.zzz".
     void Undo();
 
-private:
+  private:
     // What the save of every hive could not do: its warning lines and whether it failed.
     struct SaveProblems {
         std::vector<std::string> lines;

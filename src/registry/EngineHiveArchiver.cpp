@@ -8,14 +8,12 @@ namespace brx::registry {
 
 using namespace brx::platform;
 
-void EngineHiveArchiver::Report(const std::string& path)
-{
+void EngineHiveArchiver::Report(const std::string& path) {
     m_run.SetError();
     m_run.AddWarning(path);
 }
 
-void EngineHiveArchiver::ExtractAll(const std::string& archive, const std::string& directory, int)
-{
+void EngineHiveArchiver::ExtractAll(const std::string& archive, const std::string& directory, int) {
     const std::string found = zip::ArchiveOnDisk(m_platform.files(), archive);
     if (found.empty()) {
         Report(archive);
@@ -31,7 +29,8 @@ void EngineHiveArchiver::ExtractAll(const std::string& archive, const std::strin
         const int extracted = m_engine.ExtractEntries();
         for (int i = 0; i < extracted; ++i) m_run.CountFile();
         // Entries left out, and an archive found cut off, must not pass unnoticed.
-        if (m_engine.DirectoryRebuilt()) Report(archive + ": " + zip::RecoveredEntriesText(m_engine.EntryCount()));
+        if (m_engine.DirectoryRebuilt())
+            Report(archive + ": " + zip::RecoveredEntriesText(m_engine.EntryCount()));
         for (const std::string& line : m_engine.Skipped()) Report(line);
     } catch (...) {
         m_engine.DoAll = false;
@@ -43,8 +42,7 @@ void EngineHiveArchiver::ExtractAll(const std::string& archive, const std::strin
     m_engine.CloseArchive();
 }
 
-void EngineHiveArchiver::AddFile(const std::string& archive, const std::string& file)
-{
+void EngineHiveArchiver::AddFile(const std::string& archive, const std::string& file) {
     if (!m_platform.files().exists(file)) {
         Report(file);
         return;
@@ -64,8 +62,7 @@ void EngineHiveArchiver::AddFile(const std::string& archive, const std::string& 
     m_engine.CloseArchive();
 }
 
-void EngineHiveArchiver::CopyFile(const std::string& from, const std::string& to, int)
-{
+void EngineHiveArchiver::CopyFile(const std::string& from, const std::string& to, int) {
     Files& files = m_platform.files();
     if (!files.exists(from)) {
         Report(from);

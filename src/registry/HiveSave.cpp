@@ -21,10 +21,10 @@ constexpr const char* kDefaultUserKey = "\\.DEFAULT";
 // Enables one privilege of the process for the rest of its life, as the registry calls need
 // it. The token handle is released whatever happens.
 class ProcessToken {
-public:
-    explicit ProcessToken(Security& security) : m_security(security), m_token(security.openProcessToken()) {}
-    ~ProcessToken()
-    {
+  public:
+    explicit ProcessToken(Security& security)
+        : m_security(security), m_token(security.openProcessToken()) {}
+    ~ProcessToken() {
         if (m_token != 0) m_security.closeToken(m_token);
     }
     ProcessToken(const ProcessToken&) = delete;
@@ -32,8 +32,7 @@ public:
 
     // False only when the adjustment itself was refused; a token or privilege name that
     // cannot be had is let pass, and the registry call will tell.
-    bool Enable(const std::string& privilege)
-    {
+    bool Enable(const std::string& privilege) {
         if (m_token == 0) return true;
         const auto luid = m_security.lookupPrivilegeValue(privilege);
         if (!luid) return true;
@@ -42,7 +41,7 @@ public:
         return m_security.adjustTokenPrivilege(m_token, *luid, true) == kErrorSuccess;
     }
 
-private:
+  private:
     Security& m_security;
     TokenHandle m_token;
 };
@@ -50,24 +49,24 @@ private:
 struct HiveEntry {
     HKey root;
     std::string subKey;
-    bool perUser;   // a user's own hive or class hive, stored as "user" + number
+    bool perUser;  // a user's own hive or class hive, stored as "user" + number
 };
 
-HiveEntry ClassifyHive(const std::string& valueName)
-{
+HiveEntry ClassifyHive(const std::string& valueName) {
     // "\REGISTRY\USER\..." has its "U" where "\REGISTRY\MACHINE\..." has its "M".
-    const bool userRoot = valueName.size() > 10 && std::toupper(static_cast<unsigned char>(valueName[10])) == 'U';
+    const bool userRoot =
+        valueName.size() > 10 && std::toupper(static_cast<unsigned char>(valueName[10])) == 'U';
     HiveEntry entry;
     entry.root = userRoot ? kHKeyUsers : kHKeyLocalMachine;
     const std::size_t keyStart = userRoot ? 14 : 17;
     entry.subKey = valueName.size() > keyStart ? valueName.substr(keyStart) : std::string();
-    entry.perUser = !StartsWithNoCase(valueName, kMachinePrefix) && !EqualNoCase(entry.subKey, kDefaultUserKey);
+    entry.perUser =
+        !StartsWithNoCase(valueName, kMachinePrefix) && !EqualNoCase(entry.subKey, kDefaultUserKey);
     return entry;
 }
 
 // "\Device\HarddiskVolume1\WINNT\System32\config\SAM" gives "\WINNT\System32\config\SAM".
-std::string LocationOnVolume(const std::string& devicePath)
-{
+std::string LocationOnVolume(const std::string& devicePath) {
     std::size_t position = 0;
     for (int component = 0; component < 3; ++component) {
         position = devicePath.find('\\', component == 0 ? 0 : position + 1);
@@ -77,15 +76,16 @@ std::string LocationOnVolume(const std::string& devicePath)
 }
 
 class HiveWalk {
-public:
+  public:
     HiveWalk(HiveSite& site, std::string fileName, int step, bool save, bool zip)
-        : m_site(site), m_files(site.platform.files()), m_fileName(std::move(fileName)),
-          m_step(step), m_save(save), m_zip(zip)
-    {
-    }
+        : m_site(site),
+          m_files(site.platform.files()),
+          m_fileName(std::move(fileName)),
+          m_step(step),
+          m_save(save),
+          m_zip(zip) {}
 
-    void Run()
-    {
+    void Run() {
         PrepareDirectory();
         m_site.run.SetStatus(m_save ? "Backing up Registry" : "Restoring Registry");
         m_site.run.BeginProgress(m_save ? kSaveProgressParts : 1);
@@ -98,9 +98,8 @@ public:
         Finish(/*unwinding=*/false);
     }
 
-private:
-    void PrepareDirectory()
-    {
+  private:
+    void PrepareDirectory() {
         if (!m_zip) {
             m_directory = FolderPart(m_fileName);
         } else if (m_save) {
@@ -118,24 +117,21 @@ private:
         m_index = m_directory + kUserIndexName;
     }
 
-    std::string FreeWorkDirectory()
-    {
+    std::string FreeWorkDirectory() {
         for (int number = kFirstWorkDirectory;; ++number) {
             std::string candidate = m_site.windowsDirectory + "r" + std::to_string(number);
             if (!m_files.exists(candidate)) return candidate;
         }
     }
 
-    void RemoveLeftoverRedo()
-    {
+    void RemoveLeftoverRedo() {
         const std::string leftover = m_site.programDirectory + "Redo";
         if (!m_files.isDirectory(leftover)) return;
         DeleteFilesIn(m_files, leftover + "\\");
         m_files.removeDirectory(leftover);
     }
 
-    void Walk()
-    {
+    void Walk() {
         if (!m_save && m_zip) m_site.archiver.ExtractAll(m_fileName, m_directory, m_step);
         if (!m_save) m_site.run.ResetFileCount();
 
@@ -151,9 +147,8 @@ private:
             RestoreUserHives();
     }
 
-    void TakeHive(const std::string& valueName, std::string hivePath)
-    {
-        if (hivePath.empty()) return;   // a hive without a file, such as HARDWARE
+    void TakeHive(const std::string& valueName, std::string hivePath) {
+        if (hivePath.empty()) return;  // a hive without a file, such as HARDWARE
         if (m_save) {
             DeleteAnyFile(m_files, m_directory + FileNamePart(hivePath));
         } else if (!m_files.exists(m_directory + FileNamePart(hivePath))) {
@@ -182,29 +177,27 @@ private:
         if (m_zip) m_site.archiver.AddFile(m_fileName, m_directory + name);
     }
 
-    void WriteIndexEntry(const std::string& name, const std::string& hivePath, const std::string& subKey)
-    {
+    void WriteIndexEntry(const std::string& name, const std::string& hivePath,
+                         const std::string& subKey) {
         Profile& index = m_site.platform.profile();
         const std::string location = LocationOnVolume(hivePath);
         // A hive the index does not name cannot be put back: it is listed like one not saved.
-        const bool written = index.write(m_index, "Location", name, location)
-                             && index.write(m_index, "ShortLocation", name, ShortLocation(location))
-                             && index.write(m_index, "Key", name, subKey);
+        const bool written = index.write(m_index, "Location", name, location) &&
+                             index.write(m_index, "ShortLocation", name, ShortLocation(location)) &&
+                             index.write(m_index, "Key", name, subKey);
         if (!written) {
             m_site.run.SetError();
             m_site.run.AddWarning(name + " key");
         }
     }
 
-    std::string ShortLocation(const std::string& location)
-    {
+    std::string ShortLocation(const std::string& location) {
         const std::string drive = m_site.windowsDirectory.substr(0, 2);
         const std::string shortPath = ShortPath(m_files, drive + location);
         return StartsWithNoCase(shortPath, drive) ? shortPath.substr(2) : shortPath;
     }
 
-    void FinishIndex()
-    {
+    void FinishIndex() {
         m_files.setAttributes(m_index, kAttrNormal);
         if (m_zip) {
             m_site.archiver.AddFile(m_fileName, m_index);
@@ -215,8 +208,7 @@ private:
     // A hive the archive should have held but did not (a damaged entry, an archive cut off)
     // stays as it is; the user must hear which one. A user's hive is looked for under its
     // number once user.ini has been read.
-    void NoteMissingFromArchive(const std::string& valueName, const std::string& hivePath)
-    {
+    void NoteMissingFromArchive(const std::string& valueName, const std::string& hivePath) {
         if (!m_zip) return;
         const HiveEntry hive = ClassifyHive(valueName);
         if (hive.perUser)
@@ -225,30 +217,28 @@ private:
             NotRestored(FileNamePart(hivePath));
     }
 
-    void NotRestored(const std::string& name)
-    {
+    void NotRestored(const std::string& name) {
         m_site.run.SetError();
         m_site.run.AddWarning(name + " key");
     }
 
     // The per-user hives go back under the security identifiers recorded when they were saved.
-    void RestoreUserHives()
-    {
+    void RestoreUserHives() {
         for (int number = 0;; ++number) {
             const std::string name = "user" + std::to_string(number);
             if (!m_files.exists(m_directory + name)) break;
-            const std::string key = m_site.repairCopies
-                                        ? std::string()
-                                        : m_site.platform.profile().readString(m_index, "Key", name, "");
+            const std::string key = m_site.repairCopies ? std::string()
+                                                        : m_site.platform.profile().readString(
+                                                              m_index, "Key", name, "");
             if (key.empty()) continue;
-            std::erase_if(m_userKeysMissing, [&](const std::string& missing) { return EqualNoCase(missing, key); });
+            std::erase_if(m_userKeysMissing,
+                          [&](const std::string& missing) { return EqualNoCase(missing, key); });
             if (!SaveHive(m_site, kHKeyUsers, key, m_directory + name, false)) NotRestored(key);
         }
         for (const std::string& key : m_userKeysMissing) NotRestored(key);
     }
 
-    void Finish(bool unwinding)
-    {
+    void Finish(bool unwinding) {
         m_site.run.EndProgress();
         if (!(m_save && m_zip)) return;
         RemoveWorkDirectory();
@@ -263,8 +253,7 @@ private:
         m_files.setAttributes(spare, kAttrNormal);
     }
 
-    void RemoveWorkDirectory()
-    {
+    void RemoveWorkDirectory() {
         DeleteFilesIn(m_files, m_directory);
         if (m_files.removeDirectory(m_workDirectory) == kErrorSuccess) return;
         m_site.run.ShowMessage("The " + m_workDirectory + " directory could not be removed.\r\r" +
@@ -282,18 +271,20 @@ private:
     std::string m_workDirectory;
     std::string m_index;
     int m_userCounter = 0;
-    std::vector<std::string> m_userKeysMissing;   // users' hives not yet found in the archive
+    std::vector<std::string> m_userKeysMissing;  // users' hives not yet found in the archive
 };
 
 }  // namespace
 
-bool SaveHive(HiveSite& site, HKey root, const std::string& subKey, const std::string& fileName, bool save)
-{
+bool SaveHive(HiveSite& site, HKey root, const std::string& subKey, const std::string& fileName,
+              bool save) {
     {
         ProcessToken token(site.platform.security());
         if (!token.Enable(save ? kSeBackupName : kSeRestoreName)) {
-            site.run.ShowMessage(save ? "You do not have Backup Privileges.  Backup is not possible for this user."
-                                      : "You do not have Restore Privileges.  Restore is not possible for this user.");
+            site.run.ShowMessage(
+                save ? "You do not have Backup Privileges.  Backup is not possible for this user."
+                     : "You do not have Restore Privileges.  Restore is not possible for this "
+                       "user.");
             return false;
         }
     }
@@ -322,8 +313,7 @@ bool SaveHive(HiveSite& site, HKey root, const std::string& subKey, const std::s
     return true;
 }
 
-void SaveNTRegistry(HiveSite& site, const std::string& fileName, int step, bool save, bool zip)
-{
+void SaveNTRegistry(HiveSite& site, const std::string& fileName, int step, bool save, bool zip) {
     HiveWalk(site, fileName, step, save, zip).Run();
 }
 

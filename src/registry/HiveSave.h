@@ -16,23 +16,23 @@ namespace brx::registry {
 // What the hive operations report into: the running operation's warning list, error flag,
 // file counter, messages and progress window.
 class HiveRun {
-public:
+  public:
     virtual ~HiveRun() = default;
     virtual void SetError() = 0;
     virtual void AddWarning(const std::string& line) = 0;
     virtual void CountFile() = 0;
     virtual void ResetFileCount() = 0;
-    virtual void ShowMessage(const std::string& text) = 0;   // information box
-    virtual void SetStatus(const std::string& text) = 0;     // progress window's status line
+    virtual void ShowMessage(const std::string& text) = 0;  // information box
+    virtual void SetStatus(const std::string& text) = 0;    // progress window's status line
     // Per-file gauge split into `parts` shares, progress base back to 0.
     virtual void BeginProgress(int parts) = 0;
-    virtual void EndProgress() = 0;                           // one share again
+    virtual void EndProgress() = 0;  // one share again
 };
 
 // The archive work of a registry save or restore. Failures are raised as errors carrying the
 // program's message; they have already been put in the warning list and the error flag.
 class HiveArchiver {
-public:
+  public:
     virtual ~HiveArchiver() = default;
     // Every entry of `archive` into `directory`, stored folders not recreated; the overall
     // gauge advances by `step`.
@@ -48,8 +48,8 @@ public:
 
 struct HiveSite {
     platform::Platform& platform;
-    std::string windowsDirectory;   // with trailing backslash
-    std::string programDirectory;   // with trailing backslash
+    std::string windowsDirectory;  // with trailing backslash
+    std::string programDirectory;  // with trailing backslash
     HiveRun& run;
     HiveArchiver& archiver;
     // A restore from Windows' own repair copies: there is no user.ini beside them.

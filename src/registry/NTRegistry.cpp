@@ -14,23 +14,22 @@ constexpr std::uint32_t kReadWriteCreate = kKeyRead | kKeySetValue | kKeyCreateS
 
 TNTRegistry::TNTRegistry(Registry& registry) : m_registry(registry) {}
 
-TNTRegistry::~TNTRegistry() { ClosePath(); }
+TNTRegistry::~TNTRegistry() {
+    ClosePath();
+}
 
-void TNTRegistry::UseRoot(HKey root)
-{
+void TNTRegistry::UseRoot(HKey root) {
     if (root == m_root) return;
     ClosePath();
     m_root = root;
 }
 
-TNTRegistry::Target TNTRegistry::Resolve(const std::string& path) const
-{
+TNTRegistry::Target TNTRegistry::Resolve(const std::string& path) const {
     if (!path.empty() && path.front() == '\\') return {m_root, path.substr(1)};
     return {m_current != 0 ? m_current : m_root, path};
 }
 
-bool TNTRegistry::OpenPath(const std::string& path, bool mayCreate)
-{
+bool TNTRegistry::OpenPath(const std::string& path, bool mayCreate) {
     const Target target = Resolve(path);
     HKey key = 0;
     bool opened = false;
@@ -61,8 +60,7 @@ bool TNTRegistry::OpenPath(const std::string& path, bool mayCreate)
     return true;
 }
 
-void TNTRegistry::ClosePath()
-{
+void TNTRegistry::ClosePath() {
     if (m_current == 0) return;
     if (m_closeMode)
         m_registry.closeKey(m_current);
@@ -72,8 +70,7 @@ void TNTRegistry::ClosePath()
     m_currentPath.clear();
 }
 
-std::string TNTRegistry::ReadText(const std::string& name)
-{
+std::string TNTRegistry::ReadText(const std::string& name) {
     const HKey key = m_current != 0 ? m_current : m_root;
     RegValue value;
     const ErrorCode result = m_registry.queryValue(key, name, &value);
@@ -86,8 +83,7 @@ std::string TNTRegistry::ReadText(const std::string& name)
     return value.text();
 }
 
-std::vector<std::string> TNTRegistry::ListValueNames()
-{
+std::vector<std::string> TNTRegistry::ListValueNames() {
     std::vector<std::string> names;
     const HKey key = m_current != 0 ? m_current : m_root;
     RegKeyInfo info;
@@ -100,8 +96,7 @@ std::vector<std::string> TNTRegistry::ListValueNames()
     return names;
 }
 
-HKey TNTRegistry::OpenForSave(const std::string& path)
-{
+HKey TNTRegistry::OpenForSave(const std::string& path) {
     const Target target = Resolve(path);
     HKey key = 0;
     for (std::uint32_t access : {kKeyAllAccess, kReadWriteCreate, kKeyRead})
@@ -117,8 +112,7 @@ HKey TNTRegistry::OpenForSave(const std::string& path)
     return 0;
 }
 
-bool TNTRegistry::SaveToFile(const std::string& path, const std::string& file)
-{
+bool TNTRegistry::SaveToFile(const std::string& path, const std::string& file) {
     const HKey key = OpenForSave(path);
     if (key == 0) return false;
     const ErrorCode result = m_registry.saveKey(key, file);
@@ -127,8 +121,7 @@ bool TNTRegistry::SaveToFile(const std::string& path, const std::string& file)
 }
 
 bool TNTRegistry::ReplaceWithFile(const std::string& path, const std::string& newFile,
-                                  const std::string& oldFile)
-{
+                                  const std::string& oldFile) {
     const Target target = Resolve(path);
     return m_registry.replaceKey(target.base, target.subKey, newFile, oldFile) == kErrorSuccess;
 }

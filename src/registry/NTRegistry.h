@@ -11,7 +11,7 @@
 namespace brx::registry {
 
 class TNTRegistry {
-public:
+  public:
     explicit TNTRegistry(platform::Registry& registry);
     ~TNTRegistry();
     TNTRegistry(const TNTRegistry&) = delete;
@@ -40,7 +40,7 @@ public:
     bool ReplaceWithFile(const std::string& path, const std::string& newFile,
                          const std::string& oldFile);
 
-private:
+  private:
     struct Target {
         platform::HKey base;
         std::string subKey;

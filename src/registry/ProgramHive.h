@@ -9,7 +9,7 @@
 namespace brx::registry {
 
 class ProgramHiveRun : public HiveRun {
-public:
+  public:
     explicit ProgramHiveRun(core::Program& program) : m_program(program) {}
 
     void SetError() override { m_program.run.error = true; }
@@ -23,7 +23,7 @@ public:
 
     int Parts() const { return m_parts; }
 
-private:
+  private:
     core::Program& m_program;
     int m_parts = 1;
 };
@@ -35,13 +35,13 @@ void TakeEngineEvents(core::Program& program);
 // Everything a hive save or restore needs, for one operation of the program. The archive work
 // goes through `archiver` when given, else straight through the program's ZIP engine.
 class ProgramHiveSite {
-public:
+  public:
     explicit ProgramHiveSite(core::Program& program, HiveArchiver* archiver = nullptr);
     ~ProgramHiveSite();
 
     HiveSite& Site() { return *m_site; }
 
-private:
+  private:
     ProgramHiveRun m_run;
     std::unique_ptr<HiveArchiver> m_ownArchiver;
     std::unique_ptr<HiveSite> m_site;

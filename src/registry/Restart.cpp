@@ -6,8 +6,7 @@ using namespace brx::platform;
 
 namespace {
 
-bool EnableShutdownPrivilege(Security& security)
-{
+bool EnableShutdownPrivilege(Security& security) {
     const TokenHandle token = security.openProcessToken();
     if (token == 0) return true;
     bool enabled = true;
@@ -19,8 +18,7 @@ bool EnableShutdownPrivilege(Security& security)
 
 }  // namespace
 
-bool RestartWinNT(core::Program& program)
-{
+bool RestartWinNT(core::Program& program) {
     if (!EnableShutdownPrivilege(program.platform.security()))
         program.ui.Inform(program.edition.title,
                           "I cannot restart Windows because you do not have Shutdown Privileges.  "

@@ -4,15 +4,13 @@ namespace brx::registry {
 
 using namespace brx::platform;
 
-bool DeleteAnyFile(Files& files, const std::string& path)
-{
+bool DeleteAnyFile(Files& files, const std::string& path) {
     if (!files.exists(path)) return true;
     files.setAttributes(path, kAttrNormal);
     return files.deleteFile(path) == kErrorSuccess;
 }
 
-void DeleteFilesIn(Files& files, const std::string& directory)
-{
+void DeleteFilesIn(Files& files, const std::string& directory) {
     for (const FileInfo& entry : files.find(directory + "*.*")) {
         if (entry.isDirectory()) continue;
         DeleteAnyFile(files, directory + entry.name);

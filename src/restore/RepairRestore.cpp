@@ -14,10 +14,10 @@ using registry::DeleteAnyFile;
 namespace {
 
 struct RepairCopy {
-    const char* plain;        // the copy as Windows 2000 keeps it
-    const char* compressed;   // the copy as Windows NT keeps it
-    const char* expanded;     // what expanding the compressed copy gives
-    const char* staged;       // its name in the Redo directory
+    const char* plain;       // the copy as Windows 2000 keeps it
+    const char* compressed;  // the copy as Windows NT keeps it
+    const char* expanded;    // what expanding the compressed copy gives
+    const char* staged;      // its name in the Redo directory
 };
 
 constexpr std::array<RepairCopy, 7> kRepairCopies = {{
@@ -30,11 +30,12 @@ constexpr std::array<RepairCopy, 7> kRepairCopies = {{
     {"usrclass.dat", "usrclass.da_", "usrclass", "usrclass.dat"},
 }};
 
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+std::string Quoted(const std::string& path) {
+    return "\"" + path + "\"";
+}
 
 // The Redo directory starts empty, so that only the copies of this restore are scheduled.
-std::string PrepareRedo(core::Program& program)
-{
+std::string PrepareRedo(core::Program& program) {
     Files& files = program.platform.files();
     const std::string leftover = program.paths.programDirectory + "Redo";
     if (files.isDirectory(leftover)) {
@@ -50,12 +51,12 @@ std::string PrepareRedo(core::Program& program)
 
 // The expansion runs the command interpreter from the program's directory, which must hold its
 // program-information file and a copy of the interpreter.
-bool PrepareCommandInterpreter(core::Program& program, Transfer& transfer)
-{
+bool PrepareCommandInterpreter(core::Program& program, Transfer& transfer) {
     Files& files = program.platform.files();
     const std::string& directory = program.paths.programDirectory;
     if (!files.exists(directory + "cmd.pif")) {
-        program.ui.Inform(program.edition.title, "Cmd.exe is not properly setup.\r\rPlease reinstall Brellix.");
+        program.ui.Inform(program.edition.title,
+                          "Cmd.exe is not properly setup.\r\rPlease reinstall Brellix.");
         return false;
     }
     if (!files.exists(directory + "cmd.exe")) {
@@ -68,8 +69,7 @@ bool PrepareCommandInterpreter(core::Program& program, Transfer& transfer)
 }
 
 void StagePlainCopies(core::Program& program, Transfer& transfer, const std::string& source,
-                      const std::string& redo)
-{
+                      const std::string& redo) {
     for (const RepairCopy& copy : kRepairCopies)
         if (program.platform.files().exists(source + copy.plain))
             transfer.CopyFile(source + copy.plain, redo + copy.staged, 0);
@@ -78,16 +78,17 @@ void StagePlainCopies(core::Program& program, Transfer& transfer, const std::str
 // NT keeps its repair copies compressed; an uncompressed backup set holds plain hive files,
 // which are taken as they are when no compressed copy stands for them.
 void StageCompressedCopies(core::Program& program, Transfer& transfer, const std::string& source,
-                           const std::string& redo)
-{
+                           const std::string& redo) {
     Files& files = program.platform.files();
     for (const RepairCopy& copy : kRepairCopies) {
         if (!files.exists(source + copy.compressed)) {
-            if (files.exists(source + copy.plain)) transfer.CopyFile(source + copy.plain, redo + copy.staged, 0);
+            if (files.exists(source + copy.plain))
+                transfer.CopyFile(source + copy.plain, redo + copy.staged, 0);
             continue;
         }
         const std::string expanded = source + copy.expanded;
-        Exec(program, "cmd.exe /c Expand " + Quoted(source + copy.compressed) + " " + Quoted(expanded),
+        Exec(program,
+             "cmd.exe /c Expand " + Quoted(source + copy.compressed) + " " + Quoted(expanded),
              ShowWindow::Hide);
         if (!files.exists(expanded)) continue;
         transfer.CopyFile(expanded, redo + copy.staged, 0);
@@ -97,15 +98,14 @@ void StageCompressedCopies(core::Program& program, Transfer& transfer, const std
 
 }  // namespace
 
-bool Exec(core::Program& program, const std::string& commandLine, ShowWindow show)
-{
-    const auto exitCode = program.platform.processes().run(commandLine, program.paths.programDirectory,
-                                                           show, [&program] { program.ui.Pump(); });
+bool Exec(core::Program& program, const std::string& commandLine, ShowWindow show) {
+    const auto exitCode = program.platform.processes().run(
+        commandLine, program.paths.programDirectory, show, [&program] { program.ui.Pump(); });
     return exitCode.has_value();
 }
 
-void RestoreRepair(core::Program& program, const std::string& sourceDirectory, RestoreSourceKind kind)
-{
+void RestoreRepair(core::Program& program, const std::string& sourceDirectory,
+                   RestoreSourceKind kind) {
     Transfer transfer(program);
     const bool nt = program.edition.IsNT();
     if (nt && !PrepareCommandInterpreter(program, transfer)) return;

@@ -16,6 +16,7 @@ bool Exec(core::Program& program, const std::string& commandLine, platform::Show
 
 // Brings the hive copies found in `sourceDirectory` (with trailing backslash) into the Redo
 // directory under the live hives' names and schedules them to replace the live hives.
-void RestoreRepair(core::Program& program, const std::string& sourceDirectory, RestoreSourceKind kind);
+void RestoreRepair(core::Program& program, const std::string& sourceDirectory,
+                   RestoreSourceKind kind);
 
 }  // namespace brx::restore

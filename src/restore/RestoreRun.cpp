@@ -24,7 +24,8 @@ namespace {
 
 constexpr const char* kNothingSelected =
     "Nothing is selected to restore.  Please select something under 2. Select Extent to Restore.";
-constexpr const char* kRestoreFailed = "An error has occurred.  Restore may not have been successful.";
+constexpr const char* kRestoreFailed =
+    "An error has occurred.  Restore may not have been successful.";
 
 // The WinConfig files in backup-list order, with where each one lives.
 enum class Home { System32, CommandInterpreter, BootRoot };
@@ -50,14 +51,12 @@ constexpr std::array<const char*, 10> kProfileArchives = {
     "recent.zip",    "start.zip",   "sendto.zip",  "iecache.zip",   "ctrlpanl.zip"};
 constexpr int kDesktopPosition = 13;
 
-bool RestoresRegistryOnly(RestoreSourceKind kind)
-{
+bool RestoresRegistryOnly(RestoreSourceKind kind) {
     return kind == RestoreSourceKind::RepairCopies || kind == RestoreSourceKind::PlainBackupSet ||
            kind == RestoreSourceKind::SpareRegistry;
 }
 
-TransferMode ModeOf(const std::string& filePath, RestoreSourceKind kind)
-{
+TransferMode ModeOf(const std::string& filePath, RestoreSourceKind kind) {
     if (RestoresRegistryOnly(kind)) return TransferMode::Plain;
     // A block ("appdata.001") is part of an archive: the set is one of archives.
     const std::string name = FileNamePart(filePath);
@@ -74,8 +73,7 @@ TransferMode ModeOf(const std::string& filePath, RestoreSourceKind kind)
 
 }  // namespace
 
-std::string ArchivedName(const std::string& path)
-{
+std::string ArchivedName(const std::string& path) {
     const std::string name = FileNamePart(path);
     const auto dot = name.find_last_of('.');
     std::string base = dot == std::string::npos ? name : name.substr(0, dot);
@@ -126,22 +124,28 @@ bool RestoreRun::SetLacks(const std::string& name) {
     return anyHere(order.begin(), at) && anyHere(std::next(at), order.end());
 }
 
-void RestoreRun::RestoreFile(const std::string& source, const std::string& dest, TransferMode mode)
-{
+void RestoreRun::RestoreFile(const std::string& source, const std::string& dest,
+                             TransferMode mode) {
     m_program.ui.SetArchiveGauge(0);
     const std::string found =
         SourceFile(mode == TransferMode::Plain ? source : ArchivedName(source), mode);
     if (found.empty()) return;
     Transfer transfer(m_program);
     switch (mode) {
-    case TransferMode::Plain: transfer.CopyFile(found, dest, 0); break;
-    case TransferMode::Archive: transfer.ExtractAll(found, FolderPart(dest), 0); break;
-    case TransferMode::None: transfer.CopyAttributes(found, dest); break;
+        case TransferMode::Plain:
+            transfer.CopyFile(found, dest, 0);
+            break;
+        case TransferMode::Archive:
+            transfer.ExtractAll(found, FolderPart(dest), 0);
+            break;
+        case TransferMode::None:
+            transfer.CopyAttributes(found, dest);
+            break;
     }
 }
 
-void RestoreRun::RunRestore(const std::string& filePath, RestoreSourceKind kind, const RestoreExtents& extents)
-{
+void RestoreRun::RunRestore(const std::string& filePath, RestoreSourceKind kind,
+                            const RestoreExtents& extents) {
     core::RunState& run = m_program.run;
     m_source = FolderPart(filePath);
     m_kind = kind;
@@ -149,11 +153,13 @@ void RestoreRun::RunRestore(const std::string& filePath, RestoreSourceKind kind,
     run.fileCount = 0;
     run.backupDirection = false;
     if (zip::ZipEngine* engine = m_program.Zip())
-        engine->IncompleteZipMode = kind == RestoreSourceKind::Diskette ? zip::izAssumeMulti : zip::izAssumeBad;
+        engine->IncompleteZipMode =
+            kind == RestoreSourceKind::Diskette ? zip::izAssumeMulti : zip::izAssumeBad;
 
     const int shares = RestoresRegistryOnly(kind)
                            ? 3
-                           : 1 + (extents.winCrash ? 3 : 0) + (extents.winUsers ? 9 : 0) + (extents.userFiles ? 6 : 0);
+                           : 1 + (extents.winCrash ? 3 : 0) + (extents.winUsers ? 9 : 0) +
+                                 (extents.userFiles ? 6 : 0);
     if (shares == 1) {
         m_program.ui.Inform(m_program.edition.title, kNothingSelected);
         return;
@@ -171,8 +177,7 @@ void RestoreRun::RunRestore(const std::string& filePath, RestoreSourceKind kind,
     std::unique_ptr<backup::Packaging> diskPrompts = EngineEvents();
     struct CleanUpGuard {
         RestoreRun& restore;
-        ~CleanUpGuard()
-        {
+        ~CleanUpGuard() {
             restore.CleanUp();
             registry::TakeEngineEvents(restore.m_program);
         }
@@ -185,13 +190,11 @@ void RestoreRun::RunRestore(const std::string& filePath, RestoreSourceKind kind,
     }
 }
 
-std::unique_ptr<backup::Packaging> RestoreRun::EngineEvents()
-{
+std::unique_ptr<backup::Packaging> RestoreRun::EngineEvents() {
     return backup::EngineEventsFor(m_program, m_kind == RestoreSourceKind::Diskette);
 }
 
-void RestoreRun::Execute()
-{
+void RestoreRun::Execute() {
     core::Ui& ui = m_program.ui;
     ui.SetArchiveGauge(0);
     ui.SetRunGauge(0);
@@ -209,16 +212,17 @@ void RestoreRun::Execute()
 }
 
 // The restored files get their attributes back with attrib.exe, so it must be at hand.
-bool RestoreRun::FindAttrib()
-{
-    if (m_program.platform.files().exists(m_program.paths.windowsDirectory + "System32\\attrib.exe")) return true;
+bool RestoreRun::FindAttrib() {
+    if (m_program.platform.files().exists(m_program.paths.windowsDirectory +
+                                          "System32\\attrib.exe"))
+        return true;
     return m_program.ui
-        .ChooseOpenFile("Find the Attrib.exe file", "Attrib.exe|attrib.exe", m_program.paths.systemDirectory, "")
+        .ChooseOpenFile("Find the Attrib.exe file", "Attrib.exe|attrib.exe",
+                        m_program.paths.systemDirectory, "")
         .has_value();
 }
 
-void RestoreRun::RestoreRegistry()
-{
+void RestoreRun::RestoreRegistry() {
     if (m_kind == RestoreSourceKind::RepairCopies || m_kind == RestoreSourceKind::PlainBackupSet) {
         RestoreRepair(m_program, m_source, m_kind);
         return;
@@ -235,16 +239,15 @@ void RestoreRun::RestoreRegistry()
     registry::SaveNTRegistry(site.Site(), archive, m_step, false, true);
 }
 
-void RestoreRun::AdvanceGauge()
-{
+void RestoreRun::AdvanceGauge() {
     core::RunState& run = m_program.run;
     run.progressBase = std::min(100, run.progressBase + m_step);
     m_program.ui.SetRunGauge(run.progressBase);
 }
 
-void RestoreRun::RestoreFiles()
-{
-    if (m_kind == RestoreSourceKind::RepairCopies || m_kind == RestoreSourceKind::SpareRegistry) return;
+void RestoreRun::RestoreFiles() {
+    if (m_kind == RestoreSourceKind::RepairCopies || m_kind == RestoreSourceKind::SpareRegistry)
+        return;
     if (m_kind == RestoreSourceKind::PlainBackupSet && m_program.edition.IsNT()) return;
     const std::string& windows = m_program.paths.windowsDirectory;
     if (m_extents.winCrash) {
@@ -257,14 +260,21 @@ void RestoreRun::RestoreFiles()
             const WinConfigFile& file = kWinConfigFiles[static_cast<std::size_t>(position - 1)];
             std::string dest;
             switch (file.home) {
-            case Home::System32: dest = windows + "system32\\" + file.name; break;
-            case Home::CommandInterpreter: dest = m_program.paths.commandInterpreter; break;
-            case Home::BootRoot: dest = m_program.paths.bootRoot + file.name; break;
+                case Home::System32:
+                    dest = windows + "system32\\" + file.name;
+                    break;
+                case Home::CommandInterpreter:
+                    dest = m_program.paths.commandInterpreter;
+                    break;
+                case Home::BootRoot:
+                    dest = m_program.paths.bootRoot + file.name;
+                    break;
             }
             RestoreFile(m_source + file.name, dest, m_mode);
         }
         if (position > 10 && m_extents.userFiles && m_mode != TransferMode::Plain) {
-            RestoreProfileArchive(m_source + kProfileArchives[static_cast<std::size_t>(position - 11)]);
+            RestoreProfileArchive(m_source +
+                                  kProfileArchives[static_cast<std::size_t>(position - 11)]);
             if (position == kDesktopPosition &&
                 !zip::ArchiveOnDisk(m_program.platform.files(), m_source + "desktop1.zip").empty())
                 RestoreProfileArchive(m_source + "desktop1.zip");
@@ -274,8 +284,7 @@ void RestoreRun::RestoreFiles()
     }
 }
 
-void RestoreRun::RestoreProfileArchive(const std::string& archive)
-{
+void RestoreRun::RestoreProfileArchive(const std::string& archive) {
     Files& files = m_program.platform.files();
     while (zip::ArchiveOnDisk(files, archive).empty()) {
         if (m_kind != RestoreSourceKind::Diskette) return;
@@ -288,8 +297,7 @@ void RestoreRun::RestoreProfileArchive(const std::string& archive)
     Transfer(m_program).ExtractToStoredPaths(archive);
 }
 
-void RestoreRun::Finish()
-{
+void RestoreRun::Finish() {
     core::Ui& ui = m_program.ui;
     ui.Pump();
     ui.SetRunGauge(100);
@@ -305,7 +313,8 @@ void RestoreRun::Finish()
         }
         run.AddWarning("");
         run.AddWarning("Do you want to Restart Windows?");
-        if (ui.ShowWarningList(run.warnings, core::WarningListMode::Question) == core::Answer::Yes) Restart();
+        if (ui.ShowWarningList(run.warnings, core::WarningListMode::Question) == core::Answer::Yes)
+            Restart();
         return;
     }
     if (WantsRestart())
@@ -314,8 +323,7 @@ void RestoreRun::Finish()
         ui.Inform(m_program.edition.title, std::to_string(run.fileCount) + " files restored.");
 }
 
-bool RestoreRun::WantsRestart()
-{
+bool RestoreRun::WantsRestart() {
     if (m_extents.winCrash) return true;
     if (m_extents.winUsers) {
         for (const char* name : {"autoexec.bat", "autoexec.baz", "config.sys", "config.syz"})
@@ -324,20 +332,18 @@ bool RestoreRun::WantsRestart()
     return RestoresRegistryOnly(m_kind);
 }
 
-void RestoreRun::Restart()
-{
+void RestoreRun::Restart() {
     const std::string count = std::to_string(m_program.run.fileCount) + " files restored.\r\r";
-    const std::string advice =
-        m_kind == RestoreSourceKind::Diskette
-            ? "Please remove disk from disk drive and quit all applications.\r\rWindows Will Now Restart."
-            : "Please quit all applications.  Windows Will Now Restart";
+    const std::string advice = m_kind == RestoreSourceKind::Diskette
+                                   ? "Please remove disk from disk drive and quit all "
+                                     "applications.\r\rWindows Will Now Restart."
+                                   : "Please quit all applications.  Windows Will Now Restart";
     m_program.ui.Inform(m_program.edition.title, count + advice);
     m_program.ui.SetProgressCaption("Windows is Restarting");
     registry::RestartWinNT(m_program);
 }
 
-void RestoreRun::CleanUp()
-{
+void RestoreRun::CleanUp() {
     core::Ui& ui = m_program.ui;
     ui.SetCopyAnimation(false);
     if (ui.ApplicationMinimized()) ui.RestoreApplication();

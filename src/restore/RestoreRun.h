@@ -16,9 +16,9 @@ namespace brx::restore {
 
 // Which extents the page asks for; each is true only when its box is both checked and enabled.
 struct RestoreExtents {
-    bool winCrash = false;    // registry, win.ini, system.ini
-    bool winUsers = false;    // WinConfig files
-    bool userFiles = false;   // User Profile folders
+    bool winCrash = false;   // registry, win.ini, system.ini
+    bool winUsers = false;   // WinConfig files
+    bool userFiles = false;  // User Profile folders
 };
 
 enum class TransferMode { Archive, Plain, None };
@@ -27,16 +27,17 @@ enum class TransferMode { Archive, Plain, None };
 std::string ArchivedName(const std::string& path);
 
 class RestoreRun {
-public:
+  public:
     explicit RestoreRun(core::Program& program) : m_program(program) {}
 
     // `filePath` is a file inside the source directory; its last character tells how a backup
     // set stores its files.
-    void RunRestore(const std::string& filePath, RestoreSourceKind kind, const RestoreExtents& extents);
+    void RunRestore(const std::string& filePath, RestoreSourceKind kind,
+                    const RestoreExtents& extents);
     // One WinConfig file: `source` names it under its plain name in the source directory.
     void RestoreFile(const std::string& source, const std::string& dest, TransferMode mode);
 
-private:
+  private:
     std::unique_ptr<backup::Packaging> EngineEvents();
     void Execute();
     bool FindAttrib();

@@ -38,12 +38,12 @@ struct ExtentBox {
 enum class ChangeSender { Page, Wizard };
 
 struct SourceChange {
-    bool showBackupList = false;   // pop the backup list up at the list box's top-left corner
-    bool notAvailable = false;     // the chosen source was not available
+    bool showBackupList = false;  // pop the backup list up at the list box's top-left corner
+    bool notAvailable = false;    // the chosen source was not available
 };
 
 class RestorePage {
-public:
+  public:
     using StartRestore = std::function<void(const std::string& filePath, RestoreSourceKind kind,
                                             const RestoreExtents& extents)>;
 
@@ -52,12 +52,13 @@ public:
 
     // --- what the page shows ------------------------------------------------------------------
     int source = kNoSource;
-    std::array<std::string, 4> sourceItems{"Spare Registry", kBrellixBackups, "Diskette", "Repair Registry"};
+    std::array<std::string, 4> sourceItems{"Spare Registry", kBrellixBackups, "Diskette",
+                                           "Repair Registry"};
     ExtentBox winCrash;
     ExtentBox winUsers;
     ExtentBox userFiles;
     bool restartLabelVisible = false;
-    std::vector<std::string> backupList;   // captions of the pop-up list, "Most Recent Backup" first
+    std::vector<std::string> backupList;  // captions of the pop-up list, "Most Recent Backup" first
     bool spareAvailable = false;
     bool repairAvailable = false;
     bool backupsAvailable = false;
@@ -82,7 +83,7 @@ public:
     void GetCompressType(const std::string& directory);
     std::string UserHiveMask(const std::string& directory);
 
-private:
+  private:
     void Start(const std::string& filePath);
     void KeepChoice();
     void Inform(const std::string& text);

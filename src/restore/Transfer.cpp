@@ -11,30 +11,25 @@ namespace brx::restore {
 
 using namespace brx::platform;
 
-zip::ZipEngine& Transfer::Engine()
-{
-    if (m_program.Zip() == nullptr)
-        throw Error(ErrorKind::General, kMsgNoArchiveEngine);
+zip::ZipEngine& Transfer::Engine() {
+    if (m_program.Zip() == nullptr) throw Error(ErrorKind::General, kMsgNoArchiveEngine);
     return *m_program.Zip();
 }
 
-void Transfer::Fail(const std::string& path, const std::string& message)
-{
+void Transfer::Fail(const std::string& path, const std::string& message) {
     m_program.run.error = true;
     m_program.run.AddWarning(path);
     throw Error(ErrorKind::General, message);
 }
 
-void Transfer::Advance(int step)
-{
+void Transfer::Advance(int step) {
     if (step == 0) return;
     m_program.run.progressBase = std::min(100, m_program.run.progressBase + step);
     m_program.ui.SetRunGauge(m_program.run.progressBase);
     m_program.ui.Pump();
 }
 
-void Transfer::ReportLosses(const std::string& archive)
-{
+void Transfer::ReportLosses(const std::string& archive) {
     zip::ZipEngine& engine = Engine();
     core::RunState& run = m_program.run;
     if (engine.DirectoryRebuilt()) {
@@ -47,8 +42,7 @@ void Transfer::ReportLosses(const std::string& archive)
     }
 }
 
-void Transfer::ExtractAll(const std::string& archive, const std::string& directory, int step)
-{
+void Transfer::ExtractAll(const std::string& archive, const std::string& directory, int step) {
     const std::string found = zip::ArchiveOnDisk(m_program.platform.files(), archive);
     if (found.empty()) {
         m_program.run.error = true;
@@ -77,8 +71,7 @@ void Transfer::ExtractAll(const std::string& archive, const std::string& directo
     Advance(step);
 }
 
-void Transfer::AddFile(const std::string& archive, const std::string& file)
-{
+void Transfer::AddFile(const std::string& archive, const std::string& file) {
     zip::ZipEngine& engine = Engine();
     try {
         engine.SetZipName(archive);
@@ -96,8 +89,7 @@ void Transfer::AddFile(const std::string& archive, const std::string& file)
     engine.CloseArchive();
 }
 
-void Transfer::CopyFile(const std::string& from, const std::string& to, int step)
-{
+void Transfer::CopyFile(const std::string& from, const std::string& to, int step) {
     Files& files = m_program.platform.files();
     const std::uint32_t attributes = files.getAttributes(from);
     if (attributes == kInvalidAttributes) {
@@ -107,21 +99,20 @@ void Transfer::CopyFile(const std::string& from, const std::string& to, int step
     }
     m_program.ui.SetProgressStatus("Copying " + FileNamePart(to));
     if (files.exists(to)) files.setAttributes(to, kAttrNormal);
-    if (files.copyFile(from, to, false) != kErrorSuccess) Fail(from, "Cannot copy " + from + " to " + to);
+    if (files.copyFile(from, to, false) != kErrorSuccess)
+        Fail(from, "Cannot copy " + from + " to " + to);
     files.setAttributes(to, attributes & ~kAttrDirectory);
     ++m_program.run.fileCount;
     Advance(step);
 }
 
-void Transfer::CopyAttributes(const std::string& from, const std::string& to)
-{
+void Transfer::CopyAttributes(const std::string& from, const std::string& to) {
     Files& files = m_program.platform.files();
     const std::uint32_t attributes = files.getAttributes(from);
     if (attributes != kInvalidAttributes && files.exists(to)) files.setAttributes(to, attributes);
 }
 
-void Transfer::ExtractToStoredPaths(const std::string& archive)
-{
+void Transfer::ExtractToStoredPaths(const std::string& archive) {
     const std::string found = zip::ArchiveOnDisk(m_program.platform.files(), archive);
     if (found.empty()) {
         m_program.run.error = true;

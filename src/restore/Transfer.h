@@ -16,7 +16,7 @@ namespace brx::restore {
 // archive found cut off, is listed and sets the error flag, and the operation goes on. Every
 // file written counts once.
 class Transfer : public registry::HiveArchiver {
-public:
+  public:
     explicit Transfer(core::Program& program) : m_program(program) {}
 
     void ExtractAll(const std::string& archive, const std::string& directory, int step) override;
@@ -29,7 +29,7 @@ public:
     // named as written; one kept in blocks is read through its blocks.
     void ExtractToStoredPaths(const std::string& archive);
 
-private:
+  private:
     zip::ZipEngine& Engine();
     [[noreturn]] void Fail(const std::string& path, const std::string& message);
     // What an extraction left out goes to the warning list: entries that failed, and the end of

@@ -9,32 +9,37 @@ namespace brx::ui {
 
 namespace {
 
-QString DriveKindName(platform::DriveType type, char letter)
-{
+QString DriveKindName(platform::DriveType type, char letter) {
     switch (type) {
-    case platform::DriveType::Removable:
-        return letter <= 'B' ? QString::fromUtf8("3\u00bd Floppy") : QString("Removable Disk");
-    case platform::DriveType::CdRom: return "CD Drive";
-    case platform::DriveType::Remote: return "Network Drive";
-    case platform::DriveType::RamDisk: return "RAM Disk";
-    default: return "Local Disk";
+        case platform::DriveType::Removable:
+            return letter <= 'B' ? QString::fromUtf8("3\u00bd Floppy") : QString("Removable Disk");
+        case platform::DriveType::CdRom:
+            return "CD Drive";
+        case platform::DriveType::Remote:
+            return "Network Drive";
+        case platform::DriveType::RamDisk:
+            return "RAM Disk";
+        default:
+            return "Local Disk";
     }
 }
 
-QIcon DriveIcon(platform::DriveType type, const QStyle& style)
-{
+QIcon DriveIcon(platform::DriveType type, const QStyle& style) {
     switch (type) {
-    case platform::DriveType::Removable: return style.standardIcon(QStyle::SP_DriveFDIcon);
-    case platform::DriveType::CdRom: return style.standardIcon(QStyle::SP_DriveCDIcon);
-    case platform::DriveType::Remote: return style.standardIcon(QStyle::SP_DriveNetIcon);
-    default: return style.standardIcon(QStyle::SP_DriveHDIcon);
+        case platform::DriveType::Removable:
+            return style.standardIcon(QStyle::SP_DriveFDIcon);
+        case platform::DriveType::CdRom:
+            return style.standardIcon(QStyle::SP_DriveCDIcon);
+        case platform::DriveType::Remote:
+            return style.standardIcon(QStyle::SP_DriveNetIcon);
+        default:
+            return style.standardIcon(QStyle::SP_DriveHDIcon);
     }
 }
 
 }  // namespace
 
-std::vector<TickTree::DriveNode> DriveNodes(platform::Files& files, const QStyle& style)
-{
+std::vector<TickTree::DriveNode> DriveNodes(platform::Files& files, const QStyle& style) {
     std::vector<TickTree::DriveNode> nodes;
     for (char letter : files.logicalDrives()) {
         const std::string root = std::string(1, letter) + ":\\";
@@ -44,29 +49,25 @@ std::vector<TickTree::DriveNode> DriveNodes(platform::Files& files, const QStyle
         // Removable drives without media have no label to ask for.
         const bool ready = type != platform::DriveType::Removable || files.driveReady(root);
         QString label = ready ? QString::fromStdString(files.volumeLabel(root)) : QString();
-        if (label.isEmpty())
-            label = DriveKindName(type, letter);
+        if (label.isEmpty()) label = DriveKindName(type, letter);
         nodes.push_back({label + " (" + QChar(letter) + ":)", DriveIcon(type, style)});
     }
     return nodes;
 }
 
 Extractor::Extractor(core::Program& program, HelpSystem* help, QWidget* parent)
-    : QDialog(parent), m_program(program), m_page(program), m_help(help)
-{
+    : QDialog(parent), m_program(program), m_page(program), m_help(help) {
     BuildControls();
     m_page.statusChanged = [this] {
         m_status->setText(QString::fromStdString(m_page.status));
         m_status->repaint();
     };
     m_page.readingMedium = [this](bool removable) {
-        if (onReadingMedium)
-            onReadingMedium(removable);
+        if (onReadingMedium) onReadingMedium(removable);
     };
 }
 
-void Extractor::BuildControls()
-{
+void Extractor::BuildControls() {
     setWindowTitle(kExtractorTitle);
     setFixedSize(520, 468);
     m_intro = new QLabel(
@@ -102,8 +103,7 @@ void Extractor::BuildControls()
     auto* toLabel = new QLabel("Ex&tract to:", this);
     toLabel->setGeometry(12, 410, 80, 24);
     m_destination = new QComboBox(this);
-    for (const char* text : restore::kDestinationTexts)
-        m_destination->addItem(text);
+    for (const char* text : restore::kDestinationTexts) m_destination->addItem(text);
     m_destination->setGeometry(90, 410, 292, 24);
     toLabel->setBuddy(m_destination);
     m_recurse = new QCheckBox("&Recurse Directories", this);
@@ -115,7 +115,8 @@ void Extractor::BuildControls()
     m_extract->setGeometry(390, 404, 118, 28);
     m_exit = new QPushButton("E&xit", this);
     m_exit->setGeometry(390, 436, 118, 28);
-    for (QPushButton* button : {m_browse, m_checkAll, m_uncheckAll, m_helpButton, m_extract, m_exit})
+    for (QPushButton* button :
+         {m_browse, m_checkAll, m_uncheckAll, m_helpButton, m_extract, m_exit})
         button->setAutoDefault(false);
 
     connect(m_browse, &QPushButton::clicked, this, &Extractor::ChooseArchive);
@@ -124,34 +125,30 @@ void Extractor::BuildControls()
     connect(m_extract, &QPushButton::clicked, this, &Extractor::ExtractTicked);
     connect(m_exit, &QPushButton::clicked, this, &Extractor::Leave);
     connect(m_helpButton, &QPushButton::clicked, this, [this] {
-        if (m_help)
-            m_help->ShowTopic(m_program.paths.helpFile, "Topic11");
+        if (m_help) m_help->ShowTopic(m_program.paths.helpFile, "Topic11");
     });
     connect(m_destination, &QComboBox::currentIndexChanged, this, &Extractor::DestinationChanged);
-    connect(m_recurse, &QCheckBox::toggled, this, [this](bool checked) { m_page.recurse = checked; });
+    connect(m_recurse, &QCheckBox::toggled, this,
+            [this](bool checked) { m_page.recurse = checked; });
 }
 
-void Extractor::showEvent(QShowEvent* event)
-{
+void Extractor::showEvent(QShowEvent* event) {
     ResetForShowing();
     QDialog::showEvent(event);
 }
 
-void Extractor::ResetTree()
-{
+void Extractor::ResetTree() {
     m_tree->Reset(DriveNodes(m_program.platform.files(), *style()),
                   style()->standardIcon(QStyle::SP_DriveHDIcon));
 }
 
-void Extractor::EnableFileButtons(bool enabled)
-{
+void Extractor::EnableFileButtons(bool enabled) {
     m_checkAll->setEnabled(enabled);
     m_uncheckAll->setEnabled(enabled);
     m_extract->setEnabled(enabled);
 }
 
-void Extractor::ResetForShowing()
-{
+void Extractor::ResetForShowing() {
     ResetTree();
     EnableFileButtons(false);
     m_archive->clear();
@@ -159,8 +156,7 @@ void Extractor::ResetForShowing()
     ShowDestination();
 }
 
-void Extractor::ShowDestination()
-{
+void Extractor::ShowDestination() {
     m_changingDestination = true;
     if (!m_page.chosenFolder.empty()) {
         const QString folder = QString::fromStdString(m_page.chosenFolder);
@@ -175,22 +171,17 @@ void Extractor::ShowDestination()
     m_recurse->setEnabled(m_page.recurseEnabled);
 }
 
-void Extractor::DestinationChanged(int index)
-{
-    if (m_changingDestination)
-        return;
+void Extractor::DestinationChanged(int index) {
+    if (m_changingDestination) return;
     m_page.ChooseDestination(index);
     ShowDestination();
 }
 
-void Extractor::ChooseArchive()
-{
-    if (const auto chosen = m_page.AskForArchive())
-        OpenArchive(*chosen);
+void Extractor::ChooseArchive() {
+    if (const auto chosen = m_page.AskForArchive()) OpenArchive(*chosen);
 }
 
-void Extractor::OpenArchive(const std::string& path)
-{
+void Extractor::OpenArchive(const std::string& path) {
     m_archive->setText(QString::fromStdString(path));
     ResetTree();
     EnableFileButtons(false);
@@ -207,22 +198,18 @@ void Extractor::OpenArchive(const std::string& path)
     m_page.TellIfIncomplete();
 }
 
-int Extractor::ExtractTicked()
-{
+int Extractor::ExtractTicked() {
     std::vector<std::string> ticked;
-    for (const QString& path : m_tree->TickedPaths())
-        ticked.push_back(path.toStdString());
+    for (const QString& path : m_tree->TickedPaths()) ticked.push_back(path.toStdString());
     return m_page.Extract(ticked);
 }
 
-void Extractor::Leave()
-{
+void Extractor::Leave() {
     m_page.Leave();
     accept();
 }
 
-void Extractor::reject()
-{
+void Extractor::reject() {
     // Escape is the Exit button; only the title bar's close leaves without saving.
     if (m_closingByTitleBar)
         QDialog::reject();
@@ -230,8 +217,7 @@ void Extractor::reject()
         Leave();
 }
 
-void Extractor::closeEvent(QCloseEvent* event)
-{
+void Extractor::closeEvent(QCloseEvent* event) {
     m_closingByTitleBar = true;
     QDialog::closeEvent(event);
     m_closingByTitleBar = false;

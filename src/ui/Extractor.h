@@ -26,7 +26,7 @@ std::vector<TickTree::DriveNode> DriveNodes(platform::Files& files, const QStyle
 
 class Extractor : public QDialog {
     Q_OBJECT
-public:
+  public:
     enum Destination {
         kOriginalLocation = restore::kOriginalLocation,
         kTemporaryDirectory = restore::kTemporaryDirectory,
@@ -58,12 +58,12 @@ public:
     int ExtractTicked();
     void Leave();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void reject() override;  // Escape is Exit
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void BuildControls();
     void ResetForShowing();
     void ResetTree();

@@ -16,14 +16,12 @@
 namespace brx::ui {
 
 int RunMainWindow(platform::Platform& platform, const editions::Edition& edition,
-                  const std::vector<std::string>& words, int argc, char** argv)
-{
+                  const std::vector<std::string>& words, int argc, char** argv) {
     // The application (and with it the display) is made only when something is to be shown:
     // a command line that asks for nothing ends without ever opening one.
     std::unique_ptr<QApplication> application;
     const auto ensureApplication = [&] {
-        if (application)
-            return;
+        if (application) return;
         application = std::make_unique<QApplication>(argc, argv);
         QApplication::setApplicationName(QString::fromStdString(edition.title));
     };
@@ -33,8 +31,7 @@ int RunMainWindow(platform::Platform& platform, const editions::Edition& edition
     HelpSystem help(HelpSystem::DefaultHelpDirectory());
     ProgramActions actions(program, ui, help);
     core::Startup startup(program, actions.Runs());
-    if (startup.Enter(words) == core::StartupOutcome::EndWithoutWindow)
-        return 0;
+    if (startup.Enter(words) == core::StartupOutcome::EndWithoutWindow) return 0;
 
     ensureApplication();
     MainWindow window(program, actions, help);
@@ -56,11 +53,9 @@ int RunMainWindow(platform::Platform& platform, const editions::Edition& edition
         const core::AfterStart after = startup.MainWindowStart();
         actions.RestorePage()->Load();
         window.LoadFromProgram();
-        if (program.runFlags.openOnDorAdur)
-            window.ShowPage(MainWindow::kDorAdurPage);
+        if (program.runFlags.openOnDorAdur) window.ShowPage(MainWindow::kDorAdurPage);
         window.RefreshMarquee();
-        if (after == core::AfterStart::Close)
-            window.close();
+        if (after == core::AfterStart::Close) window.close();
     });
     return QApplication::exec();
 }

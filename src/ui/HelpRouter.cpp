@@ -8,16 +8,14 @@
 namespace brx::ui {
 namespace {
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos;
          at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
 }
 
 // Removes every "<!--tag-->...<!--/tag-->" passage, or only its markers when keep is set.
-void FilterEditionBlocks(std::string& text, const std::string& tag, bool keep)
-{
+void FilterEditionBlocks(std::string& text, const std::string& tag, bool keep) {
     const std::string open = "<!--" + tag + "-->";
     const std::string close = "<!--/" + tag + "-->";
     for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
@@ -37,8 +35,7 @@ void FilterEditionBlocks(std::string& text, const std::string& tag, bool keep)
 
 }  // namespace
 
-std::optional<HelpPage> ResolveHelpFile(const std::string& helpFile)
-{
+std::optional<HelpPage> ResolveHelpFile(const std::string& helpFile) {
     std::string file = helpFile;
     std::string window;
     if (const auto gt = file.find('>'); gt != std::string::npos) {
@@ -58,38 +55,41 @@ std::optional<HelpPage> ResolveHelpFile(const std::string& helpFile)
     return page;
 }
 
-std::optional<std::string> PageForTopic(const std::string& topic)
-{
-    if (topic.empty())
-        return "index.html";
+std::optional<std::string> PageForTopic(const std::string& topic) {
+    if (topic.empty()) return "index.html";
     const std::string lower = platform::LowerCase(topic);
-    if (lower.rfind("topic", 0) != 0 || lower.size() == 5)
-        return std::nullopt;
+    if (lower.rfind("topic", 0) != 0 || lower.size() == 5) return std::nullopt;
     const std::string number = lower.substr(5);
     if (!std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); }))
         return std::nullopt;
     return "topic" + std::to_string(std::stoi(number)) + ".html";
 }
 
-std::optional<std::string> TopicForContext(int context)
-{
+std::optional<std::string> TopicForContext(int context) {
     switch (context) {
-    case 1: return "Topic1";    // main window
-    case 2: return "Topic3";    // DorAdur tab
-    case 3: return "Topic2";    // Dazur Edozi tab
-    case 14: return "Topic4";   // Boot Disk tab
-    case 6: return "Topic8";    // preferences
-    case 45: return "Topic7";   // Backup Manager
-    case 810:
-    case 820:
-    case 830:
-    case 840: return "Topic9";  // default-directory menu
-    default: return std::nullopt;
+        case 1:
+            return "Topic1";  // main window
+        case 2:
+            return "Topic3";  // DorAdur tab
+        case 3:
+            return "Topic2";  // Dazur Edozi tab
+        case 14:
+            return "Topic4";  // Boot Disk tab
+        case 6:
+            return "Topic8";  // preferences
+        case 45:
+            return "Topic7";  // Backup Manager
+        case 810:
+        case 820:
+        case 830:
+        case 840:
+            return "Topic9";  // default-directory menu
+        default:
+            return std::nullopt;
     }
 }
 
-std::string ExpandHelpText(const std::string& html, HelpEdition edition)
-{
+std::string ExpandHelpText(const std::string& html, HelpEdition edition) {
     const bool nt = edition == HelpEdition::NT;
     std::string text = html;
     FilterEditionBlocks(text, "2000", !nt);

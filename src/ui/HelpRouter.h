@@ -13,8 +13,8 @@ enum class HelpEdition { Win2000, NT };
 
 struct HelpPage {
     HelpEdition edition = HelpEdition::Win2000;
-    std::string page;              // file in the help folder: "index.html", "topic23.html"
-    bool tutorialWindow = false;   // the ">tutorial" secondary window
+    std::string page;             // file in the help folder: "index.html", "topic23.html"
+    bool tutorialWindow = false;  // the ">tutorial" secondary window
 };
 
 // "...\Brellix2K.hlp" and "...\BrellixNT.hlp" (with or without ">window") are ours; any other

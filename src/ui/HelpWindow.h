@@ -15,18 +15,18 @@ namespace brx::ui {
 // A text browser that reads our help pages with the edition's wording filled in.
 class HelpBrowser : public QTextBrowser {
     Q_OBJECT
-public:
+  public:
     HelpBrowser(QString helpDirectory, HelpEdition edition, QWidget* parent = nullptr);
     QVariant loadResource(int type, const QUrl& name) override;
 
-private:
+  private:
     QString m_helpDirectory;
     HelpEdition m_edition;
 };
 
 class HelpWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     HelpWindow(QString helpDirectory, HelpEdition edition, QString title,
                QWidget* parent = nullptr);
     void ShowPage(const QString& page);
@@ -35,13 +35,13 @@ public:
     QString CurrentPage() const;
     HelpBrowser* browser() const { return m_browser; }
 
-private:
+  private:
     HelpBrowser* m_browser;
 };
 
 // The program's help system: the help file it is set to, contents, topic and context jumps.
 class HelpSystem {
-public:
+  public:
     explicit HelpSystem(QString helpDirectory);
     ~HelpSystem();
 
@@ -60,7 +60,7 @@ public:
     HelpWindow* MainWindow() const { return m_main.get(); }
     HelpWindow* TutorialWindow() const { return m_tutorial.get(); }
 
-private:
+  private:
     HelpWindow& WindowFor(const HelpPage& page);
 
     QString m_helpDirectory;

@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "platform/Error.h"
 #include "disks/Emergency.h"
+#include "platform/Error.h"
 #include "ui/Extractor.h"
 #include "ui/HelpWindow.h"
 #include "ui/ProgressWindow.h"
@@ -28,19 +28,17 @@ constexpr int kStatusHeight = 20;
 const QColor kTitleRed(176, 16, 16);
 
 // The help topic of each page, for the title bar's help button.
-const char* const kPageTopics[] = {"Topic1", "Topic2", "Topic3", "Topic35", "Topic4", "Topic5",
-                                   "Topic23"};
+const char* const kPageTopics[] = {"Topic1", "Topic2", "Topic3", "Topic35",
+                                   "Topic4", "Topic5", "Topic23"};
 
 }  // namespace
 
-void MainTabBar::SetNoneChosen(bool none)
-{
+void MainTabBar::SetNoneChosen(bool none) {
     m_noneChosen = none;
     update();
 }
 
-void MainTabBar::paintEvent(QPaintEvent* event)
-{
+void MainTabBar::paintEvent(QPaintEvent* event) {
     if (!m_noneChosen) {
         QTabBar::paintEvent(event);
         return;
@@ -58,11 +56,10 @@ void MainTabBar::paintEvent(QPaintEvent* event)
 
 MainWindow::MainWindow(core::Program& program, MainActions& actions, HelpSystem& help,
                        QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-    , m_program(program)
-    , m_actions(actions)
-    , m_help(help)
-{
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_program(program),
+      m_actions(actions),
+      m_help(help) {
     const bool nt = program.edition.IsNT();
     setWindowTitle(QString::fromStdString(program.edition.title));
     setObjectName("MainWindow");
@@ -102,9 +99,9 @@ MainWindow::MainWindow(core::Program& program, MainActions& actions, HelpSystem&
     m_pages->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
     m_pages->setGeometry(kColumnWidth, kTitleHeight + 23, width - kColumnWidth - 2,
                          244 - kTitleHeight - 23 - kStatusHeight - 2);
-    for (QWidget* page : {BuildBackupPage(), BuildDazurEdoziPage(), BuildDorAdurPage(),
-                          BuildExtractorPage(), BuildBootDiskPage(), BuildRepairPage(),
-                          BuildHelpPage(), BuildIntroductionPage()})
+    for (QWidget* page :
+         {BuildBackupPage(), BuildDazurEdoziPage(), BuildDorAdurPage(), BuildExtractorPage(),
+          BuildBootDiskPage(), BuildRepairPage(), BuildHelpPage(), BuildIntroductionPage()})
         m_pages->addWidget(page);
 
     m_status = new StatusBar(nt ? 1000 : 100, this);
@@ -115,12 +112,10 @@ MainWindow::MainWindow(core::Program& program, MainActions& actions, HelpSystem&
 
     // A click on any tab, the one drawn first included, leaves the introduction page for good.
     connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int index) {
-        if (index >= 0)
-            ShowPage(index);
+        if (index >= 0) ShowPage(index);
     });
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
-        if (!m_tabs->NoneChosen() || index != 0)
-            ShowPage(index);
+        if (!m_tabs->NoneChosen() || index != 0) ShowPage(index);
     });
     BuildTroubleshooterMenu();
     ShowPage(kIntroductionPage);
@@ -128,8 +123,7 @@ MainWindow::MainWindow(core::Program& program, MainActions& actions, HelpSystem&
 
 MainWindow::~MainWindow() = default;
 
-QWidget* MainWindow::BuildTitlePanel()
-{
+QWidget* MainWindow::BuildTitlePanel() {
     m_titlePanel = new QWidget(this);
     m_titlePanel->setObjectName("TitlePanel");
     m_titlePanel->setAutoFillBackground(true);
@@ -180,11 +174,10 @@ QWidget* MainWindow::BuildTitlePanel()
     return m_titlePanel;
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // The title panel and its logo move the window, as a title bar would.
-    if (event->type() == QEvent::MouseButtonPress && windowHandle()
-        && (watched == m_titlePanel || watched->objectName() == "Logo")) {
+    if (event->type() == QEvent::MouseButtonPress && windowHandle() &&
+        (watched == m_titlePanel || watched->objectName() == "Logo")) {
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             windowHandle()->startSystemMove();
             return true;
@@ -193,8 +186,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-QWidget* MainWindow::BuildLeftColumn()
-{
+QWidget* MainWindow::BuildLeftColumn() {
     auto* column = new QWidget(this);
     struct WizardButton {
         const char* name;
@@ -229,8 +221,7 @@ QWidget* MainWindow::BuildLeftColumn()
     return column;
 }
 
-QLabel* MainWindow::Text(QWidget* page, const QString& text, QRect where, bool wrap)
-{
+QLabel* MainWindow::Text(QWidget* page, const QString& text, QRect where, bool wrap) {
     auto* label = new QLabel(text, page);
     label->setWordWrap(wrap);
     label->setGeometry(where);
@@ -239,8 +230,7 @@ QLabel* MainWindow::Text(QWidget* page, const QString& text, QRect where, bool w
 }
 
 QPushButton* MainWindow::BigButton(QWidget* page, const QString& caption, const QString& hint,
-                                   QRect where, QStyle::StandardPixmap icon)
-{
+                                   QRect where, QStyle::StandardPixmap icon) {
     auto* button = new QPushButton(style()->standardIcon(icon), caption, page);
     button->setIconSize(QSize(24, 24));
     QFont bold = font();
@@ -252,8 +242,7 @@ QPushButton* MainWindow::BigButton(QWidget* page, const QString& caption, const 
     return button;
 }
 
-QWidget* MainWindow::BuildBackupPage()
-{
+QWidget* MainWindow::BuildBackupPage() {
     auto* page = new QWidget;
     Text(page, "Backs up the files in the checked backup configs below.", {8, 4, 370, 16});
     for (int i = 0; i < core::kConfigurations; ++i) {
@@ -261,8 +250,7 @@ QWidget* MainWindow::BuildBackupPage()
         box->setObjectName(QString("ConfigBox%1").arg(i + 1));
         box->setGeometry(12 + (i % 2) * 120, 24 + (i / 2) * 20, 116, 18);
         connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
-            if (!m_loading)
-                m_program.settings.configTicks[i] = on;
+            if (!m_loading) m_program.settings.configTicks[i] = on;
         });
         m_configBoxes[i] = box;
     }
@@ -281,12 +269,12 @@ QWidget* MainWindow::BuildBackupPage()
     return page;
 }
 
-QWidget* MainWindow::BuildDazurEdoziPage()
-{
+QWidget* MainWindow::BuildDazurEdoziPage() {
     auto* page = new QWidget;
-    auto* sourceLabel = Text(
-        page, "&1. Choose Backup to Restore (to see a list of available backups, click on an item):",
-        {8, 2, 376, 28});
+    auto* sourceLabel =
+        Text(page,
+             "&1. Choose Backup to Restore (to see a list of available backups, click on an item):",
+             {8, 2, 376, 28});
     m_restoreSource = new QComboBox(page);
     m_restoreSource->setObjectName("RestoreSource");
     m_restoreSource->addItems({"Spare Registry", "Brellix Backups", "Diskette", "Repair Registry"});
@@ -318,8 +306,7 @@ QWidget* MainWindow::BuildDazurEdoziPage()
     return page;
 }
 
-QWidget* MainWindow::BuildDorAdurPage()
-{
+QWidget* MainWindow::BuildDorAdurPage() {
     auto* page = new QWidget;
     Text(page,
          "DorAdur rebuilds the registry removing useless blanks, reordering the entries, and "
@@ -333,16 +320,17 @@ QWidget* MainWindow::BuildDorAdurPage()
     m_undoDorAdur->setObjectName("UndoDorAdurButton");
     m_undoDorAdur->setToolTip("Undo last DorAdur");
     m_undoDorAdur->setGeometry(210, 84, 130, 28);
-    connect(dorAdur, &QPushButton::clicked, this, [this] { Guarded([this] { m_actions.DorAdur(); }); });
+    connect(dorAdur, &QPushButton::clicked, this,
+            [this] { Guarded([this] { m_actions.DorAdur(); }); });
     connect(m_undoDorAdur, &QPushButton::clicked, this,
             [this] { Guarded([this] { m_actions.UndoDorAdur(); }); });
     return page;
 }
 
-QWidget* MainWindow::BuildExtractorPage()
-{
+QWidget* MainWindow::BuildExtractorPage() {
     auto* page = new QWidget;
-    Text(page, "Use the Extractor to select files and extract them from a compressed Brellix Backup.",
+    Text(page,
+         "Use the Extractor to select files and extract them from a compressed Brellix Backup.",
          {8, 2, 376, 28});
     Text(page,
          "Dazur Edozi extracts all files in a category whereas the Extractor allows you to open "
@@ -359,22 +347,21 @@ QWidget* MainWindow::BuildExtractorPage()
     return page;
 }
 
-QWidget* MainWindow::BuildBootDiskPage()
-{
+QWidget* MainWindow::BuildBootDiskPage() {
     auto* page = new QWidget;
     const bool nt = m_program.edition.IsNT();
-    QLabel* heading = Text(page, nt ? "Reformats and Makes a Boot Disk."
-                                    : "Reformats and Makes a Boot Disk and ERD.",
-                           {8, 2, 376, 16});
+    QLabel* heading = Text(
+        page, nt ? "Reformats and Makes a Boot Disk." : "Reformats and Makes a Boot Disk and ERD.",
+        {8, 2, 376, 16});
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
-    QString text = QString("If the computer does not get to the first screen that lets you choose "
-                           "between %1 and another operating system (like, Win95 or DOS) when "
-                           "starting, insert this bootup diskette and restart the computer.")
+    QString text = QString(
+                       "If the computer does not get to the first screen that lets you choose "
+                       "between %1 and another operating system (like, Win95 or DOS) when "
+                       "starting, insert this bootup diskette and restart the computer.")
                        .arg(nt ? "WinNT" : "Win2000");
-    if (!nt)
-        text += "  This diskette can also be used as an Emergency Repair Disk (ERD).";
+    if (!nt) text += "  This diskette can also be used as an Emergency Repair Disk (ERD).";
     Text(page, text, {8, 20, 376, 72});
     auto* bootDisk = BigButton(page, "&Boot Disk", "Click Here to Make a Brellix Bootup Diskette.",
                                {128, 96, 130, 40}, QStyle::SP_DriveFDIcon);
@@ -384,8 +371,7 @@ QWidget* MainWindow::BuildBootDiskPage()
     return page;
 }
 
-QWidget* MainWindow::BuildRepairPage()
-{
+QWidget* MainWindow::BuildRepairPage() {
     auto* page = new QWidget;
     const bool nt = m_program.edition.IsNT();
     auto* setup = BigButton(page, "&Setup Disks", "Click Here to Make a Brellix Bootup Diskette.",
@@ -427,8 +413,7 @@ QWidget* MainWindow::BuildRepairPage()
     return page;
 }
 
-QWidget* MainWindow::BuildHelpPage()
-{
+QWidget* MainWindow::BuildHelpPage() {
     auto* page = new QWidget;
     const bool nt = m_program.edition.IsNT();
     auto* help = BigButton(page, "&Help", "Click Here to go to Help.", {8, 8, 110, 40},
@@ -447,9 +432,8 @@ QWidget* MainWindow::BuildHelpPage()
     tutorial->setObjectName("TutorialButton");
     tutorial->setToolTip("Step-by-step instructions for using Brellix.");
     tutorial->setGeometry(128, 38, 252, 24);
-    connect(tutorial, &QPushButton::clicked, this, [this] {
-        m_help.ShowTopic(m_program.paths.helpFile + ">tutorial", "Topic23");
-    });
+    connect(tutorial, &QPushButton::clicked, this,
+            [this] { m_help.ShowTopic(m_program.paths.helpFile + ">tutorial", "Topic23"); });
     if (nt) {
         auto* troubleshooters = new QPushButton("Windows &Troubleshooters (click for list)", page);
         troubleshooters->setObjectName("TroubleshootersButton");
@@ -461,8 +445,7 @@ QWidget* MainWindow::BuildHelpPage()
     return page;
 }
 
-QWidget* MainWindow::BuildIntroductionPage()
-{
+QWidget* MainWindow::BuildIntroductionPage() {
     auto* page = new QWidget;
     auto* heading = new QLabel("4 Utilities in 1", page);
     heading->setObjectName("IntroductionHeading");
@@ -499,8 +482,7 @@ QWidget* MainWindow::BuildIntroductionPage()
     return page;
 }
 
-void MainWindow::BuildTroubleshooterMenu()
-{
+void MainWindow::BuildTroubleshooterMenu() {
     m_troubleshooters = new QMenu(this);
     m_troubleshooters->setObjectName("TroubleshooterMenu");
     const auto& list = disks::Troubleshooters(m_program.edition);
@@ -511,22 +493,21 @@ void MainWindow::BuildTroubleshooterMenu()
     }
 }
 
-void MainWindow::ShowTroubleshooterMenu(QPushButton* button)
-{
+void MainWindow::ShowTroubleshooterMenu(QPushButton* button) {
     m_troubleshooters->popup(button->mapToGlobal(QPoint(0, 28)));
 }
 
-Extractor& MainWindow::ExtractorDialog()
-{
+Extractor& MainWindow::ExtractorDialog() {
     if (!m_extractor) {
         m_extractor = std::make_unique<Extractor>(m_program, &m_help, this);
-        m_extractor->onReadingMedium = [this](bool removable) { m_actions.PrepareReading(removable); };
+        m_extractor->onReadingMedium = [this](bool removable) {
+            m_actions.PrepareReading(removable);
+        };
     }
     return *m_extractor;
 }
 
-void MainWindow::LoadFromProgram()
-{
+void MainWindow::LoadFromProgram() {
     m_loading = true;
     const core::SettingsModel& settings = m_program.settings;
     for (int i = 0; i < core::kConfigurations; ++i) {
@@ -541,15 +522,13 @@ void MainWindow::LoadFromProgram()
     RefreshRestorePage();
 }
 
-void MainWindow::RefreshMarquee()
-{
+void MainWindow::RefreshMarquee() {
     std::string text;
     Guarded([&] { text = m_actions.MarqueeText(); });
     m_status->SetText(QString::fromStdString(text));
 }
 
-void MainWindow::ShowPage(int page)
-{
+void MainWindow::ShowPage(int page) {
     if (page == kIntroductionPage) {
         m_tabs->SetNoneChosen(true);
     } else {
@@ -562,40 +541,37 @@ void MainWindow::ShowPage(int page)
     m_pages->setCurrentIndex(page);
 }
 
-int MainWindow::CurrentPage() const
-{
+int MainWindow::CurrentPage() const {
     return m_pages->currentIndex();
 }
 
-void MainWindow::Backup()
-{
+void MainWindow::Backup() {
     bool close = false;
     Guarded([&] { close = m_actions.BackupTicked(); });
     LoadFromProgram();
-    if (close)
-        this->close();
+    if (close) this->close();
 }
 
-void MainWindow::HelpForPage()
-{
+void MainWindow::HelpForPage() {
     const int page = CurrentPage();
-    if (page < 0 || page >= kIntroductionPage)
-        return;
+    if (page < 0 || page >= kIntroductionPage) return;
     m_help.ShowTopic(m_program.paths.helpFile, kPageTopics[page]);
 }
 
-int MainWindow::HelpContext() const
-{
+int MainWindow::HelpContext() const {
     switch (CurrentPage()) {
-    case kDazurEdoziPage: return 3;
-    case kBootDiskPage: return 14;
-    case kDorAdurPage: return m_program.edition.IsNT() ? 2 : 1;
-    default: return 1;
+        case kDazurEdoziPage:
+            return 3;
+        case kBootDiskPage:
+            return 14;
+        case kDorAdurPage:
+            return m_program.edition.IsNT() ? 2 : 1;
+        default:
+            return 1;
     }
 }
 
-void MainWindow::keyPressEvent(QKeyEvent* event)
-{
+void MainWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
         m_help.ShowContext(m_program.paths.helpFile, HelpContext());
         return;
@@ -603,18 +579,15 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
-{
+void MainWindow::closeEvent(QCloseEvent* event) {
     Guarded([this] {
-        if (onClosing)
-            onClosing();
+        if (onClosing) onClosing();
     });
     QCoreApplication::quit();
     event->accept();
 }
 
-void MainWindow::Guarded(const std::function<void()>& action)
-{
+void MainWindow::Guarded(const std::function<void()>& action) {
     // No error may leave a button's handler: it ends the action and reaches the error display.
     try {
         action();

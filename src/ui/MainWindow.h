@@ -29,7 +29,7 @@ class Extractor;
 
 // The operations behind the main window's buttons; the application wires in the real runs.
 class MainActions {
-public:
+  public:
     virtual ~MainActions() = default;
     // The Backup button: every ticked configuration; true when the program should end now.
     virtual bool BackupTicked() = 0;
@@ -49,23 +49,31 @@ public:
 // A tab bar that can show no tab as chosen: at start the introduction page is showing.
 class MainTabBar : public QTabBar {
     Q_OBJECT
-public:
+  public:
     using QTabBar::QTabBar;
     void SetNoneChosen(bool none);
     bool NoneChosen() const { return m_noneChosen; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 
-private:
+  private:
     bool m_noneChosen = false;
 };
 
 class MainWindow : public QWidget {
     Q_OBJECT
-public:
-    enum Page { kBackupPage, kDazurEdoziPage, kDorAdurPage, kExtractorPage, kBootDiskPage,
-                kRepairPage, kHelpPage, kIntroductionPage };
+  public:
+    enum Page {
+        kBackupPage,
+        kDazurEdoziPage,
+        kDorAdurPage,
+        kExtractorPage,
+        kBootDiskPage,
+        kRepairPage,
+        kHelpPage,
+        kIntroductionPage
+    };
 
     MainWindow(core::Program& program, MainActions& actions, HelpSystem& help,
                QWidget* parent = nullptr);
@@ -93,12 +101,12 @@ public:
     // The help context of a page for F1.
     int HelpContext() const;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QWidget* BuildTitlePanel();
     QWidget* BuildLeftColumn();
     QWidget* BuildBackupPage();
@@ -110,8 +118,8 @@ private:
     QWidget* BuildHelpPage();
     QWidget* BuildIntroductionPage();
     QLabel* Text(QWidget* page, const QString& text, QRect where, bool wrap = true);
-    QPushButton* BigButton(QWidget* page, const QString& caption, const QString& hint,
-                           QRect where, QStyle::StandardPixmap icon);
+    QPushButton* BigButton(QWidget* page, const QString& caption, const QString& hint, QRect where,
+                           QStyle::StandardPixmap icon);
     void BuildTroubleshooterMenu();
     void ChooseRestoreSource(int index);
     void ChooseBackupFromList(int index);

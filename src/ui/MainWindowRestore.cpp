@@ -6,15 +6,13 @@
 
 namespace brx::ui {
 
-void MainWindow::RefreshRestorePage()
-{
+void MainWindow::RefreshRestorePage() {
     restore::RestorePage* model = m_actions.RestorePage();
     const bool available = model != nullptr;
-    for (QWidget* control : std::initializer_list<QWidget*>{m_restoreSource, m_winCrash, m_winUsers,
-                                                            m_userFiles})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_restoreSource, m_winCrash, m_winUsers, m_userFiles})
         control->setEnabled(available);
-    if (!model)
-        return;
+    if (!model) return;
     const QSignalBlocker blockSource(m_restoreSource);
     for (int i = 0; i < static_cast<int>(model->sourceItems.size()); ++i)
         m_restoreSource->setItemText(i, QString::fromStdString(model->sourceItems[i]));
@@ -30,19 +28,16 @@ void MainWindow::RefreshRestorePage()
     m_restartLabel->setVisible(model->restartLabelVisible);
 }
 
-void MainWindow::ChooseRestoreSource(int index)
-{
+void MainWindow::ChooseRestoreSource(int index) {
     restore::RestorePage* model = m_actions.RestorePage();
-    if (!model)
-        return;
+    if (!model) return;
     restore::SourceChange change;
     Guarded([&] {
         model->source = index;
         change = model->ChangeSource(restore::ChangeSender::Page);
     });
     RefreshRestorePage();
-    if (!change.showBackupList)
-        return;
+    if (!change.showBackupList) return;
     // The list of backups pops up over the source list, its top-left corner on the list's.
     Guarded([&] { model->FillBackupList(); });
     m_backupList->clear();
@@ -53,19 +48,16 @@ void MainWindow::ChooseRestoreSource(int index)
     m_backupList->popup(m_restoreSource->mapToGlobal(QPoint(0, 0)));
 }
 
-void MainWindow::ChooseBackupFromList(int index)
-{
+void MainWindow::ChooseBackupFromList(int index) {
     if (restore::RestorePage* model = m_actions.RestorePage()) {
         Guarded([&] { model->ChooseBackup(index); });
         RefreshRestorePage();
     }
 }
 
-void MainWindow::ClickExtent(int extent, bool checked)
-{
+void MainWindow::ClickExtent(int extent, bool checked) {
     restore::RestorePage* model = m_actions.RestorePage();
-    if (!model)
-        return;
+    if (!model) return;
     Guarded([&] {
         if (extent == 0)
             model->ClickWinCrash(checked);
@@ -77,8 +69,7 @@ void MainWindow::ClickExtent(int extent, bool checked)
     RefreshRestorePage();
 }
 
-void MainWindow::StartRestore()
-{
+void MainWindow::StartRestore() {
     if (restore::RestorePage* model = m_actions.RestorePage()) {
         Guarded([&] { model->RestoreClick(); });
         RefreshRestorePage();

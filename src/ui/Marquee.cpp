@@ -7,8 +7,7 @@
 
 namespace brx::ui {
 
-MarqueeStep ScrollMarquee(int textWidth, int barWidth, int position)
-{
+MarqueeStep ScrollMarquee(int textWidth, int barWidth, int position) {
     MarqueeStep step{};
     step.position = textWidth < position ? 1 : position;
     step.drawTwice = step.position < barWidth;
@@ -17,9 +16,7 @@ MarqueeStep ScrollMarquee(int textWidth, int barWidth, int position)
     return step;
 }
 
-StatusBar::StatusBar(int tickMilliseconds, QWidget* parent)
-    : QFrame(parent), m_area(nullptr)
-{
+StatusBar::StatusBar(int tickMilliseconds, QWidget* parent) : QFrame(parent), m_area(nullptr) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setFixedHeight(20);
     auto* caption = new QLabel(kThanks, this);
@@ -34,25 +31,21 @@ StatusBar::StatusBar(int tickMilliseconds, QWidget* parent)
     m_timer.start();
 }
 
-void StatusBar::SetText(const QString& text)
-{
+void StatusBar::SetText(const QString& text) {
     m_text = text;
     m_position = m_area->width();
     m_fresh = true;
     m_area->update();
 }
 
-void StatusBar::resizeEvent(QResizeEvent* event)
-{
+void StatusBar::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     m_area->setGeometry(contentsRect().adjusted(1, 0, -1, 0));
     m_area->raise();
 }
 
-void StatusBar::SetScrolling(bool on)
-{
-    if (on == Scrolling())
-        return;
+void StatusBar::SetScrolling(bool on) {
+    if (on == Scrolling()) return;
     if (on)
         m_timer.start();
     else
@@ -60,13 +53,11 @@ void StatusBar::SetScrolling(bool on)
     emit ScrollingToggled(on);
 }
 
-void StatusBar::Toggle()
-{
+void StatusBar::Toggle() {
     SetScrolling(!Scrolling());
 }
 
-void StatusBar::Tick()
-{
+void StatusBar::Tick() {
     const QFontMetrics metrics(m_area->font());
     const int textWidth = metrics.horizontalAdvance(m_text + "   ");
     const MarqueeStep step = ScrollMarquee(textWidth, m_area->width(), m_position);
@@ -77,31 +68,26 @@ void StatusBar::Tick()
     m_area->update();
 }
 
-void StatusBar::PaintMarquee(QPainter& painter)
-{
+void StatusBar::PaintMarquee(QPainter& painter) {
     // A stopped marquee paints nothing, so an uncovered bar shows the panel's own line.
-    if (!Scrolling() || m_text.isEmpty())
-        return;
+    if (!Scrolling() || m_text.isEmpty()) return;
     painter.fillRect(m_area->rect(), palette().window());
     const QString shown = m_drawTwice ? m_text + "   " + m_text : m_text;
     const int x = m_fresh ? 0 : m_drawX;
     painter.drawText(x, 2 + painter.fontMetrics().ascent(), shown);
 }
 
-MarqueeArea::MarqueeArea(StatusBar& bar) : QWidget(&bar), m_bar(bar)
-{
+MarqueeArea::MarqueeArea(StatusBar& bar) : QWidget(&bar), m_bar(bar) {
     setAutoFillBackground(false);
 }
 
-void MarqueeArea::paintEvent(QPaintEvent*)
-{
+void MarqueeArea::paintEvent(QPaintEvent*) {
     // The area covers the bar inside its frame.
     QPainter painter(this);
     m_bar.PaintMarquee(painter);
 }
 
-void MarqueeArea::mousePressEvent(QMouseEvent*)
-{
+void MarqueeArea::mousePressEvent(QMouseEvent*) {
     m_bar.Toggle();
 }
 

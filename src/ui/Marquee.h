@@ -12,10 +12,10 @@ namespace brx::ui {
 // One tick of the scroll. textWidth is the width of the text plus three spaces, barWidth the
 // width of the bar, position how far the text has moved in from the right edge.
 struct MarqueeStep {
-    int position;     // the position this tick draws at (after wrapping)
-    bool drawTwice;   // text, three spaces, text: the tail of one pass and the head of the next
-    int x;            // left edge of what is drawn
-    int nextPosition; // the position for the following tick
+    int position;      // the position this tick draws at (after wrapping)
+    bool drawTwice;    // text, three spaces, text: the tail of one pass and the head of the next
+    int x;             // left edge of what is drawn
+    int nextPosition;  // the position for the following tick
 };
 MarqueeStep ScrollMarquee(int textWidth, int barWidth, int position);
 
@@ -23,7 +23,7 @@ class MarqueeArea;
 
 class StatusBar : public QFrame {
     Q_OBJECT
-public:
+  public:
     static constexpr const char* kThanks = "Thank you for using Brellix!!!";
     static constexpr const char* kHint = "Click on Marquee to stop and start it.";
 
@@ -40,13 +40,13 @@ public:
     void Tick();
     MarqueeArea* Area() const { return m_area; }
 
-signals:
+  signals:
     void ScrollingToggled(bool scrolling);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     friend class MarqueeArea;
     void Toggle();
     void PaintMarquee(class QPainter& painter);
@@ -63,14 +63,14 @@ private:
 // The area over the panel that shows the scrolling text.
 class MarqueeArea : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit MarqueeArea(StatusBar& bar);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
 
-private:
+  private:
     StatusBar& m_bar;
 };
 

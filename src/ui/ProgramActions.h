@@ -18,7 +18,7 @@ class QtUi;
 bool RunFormatDialog(core::Program& program, QtUi& ui, int drive);
 
 class ProgramActions : public MainActions, public disks::WindowServices {
-public:
+  public:
     ProgramActions(core::Program& program, QtUi& ui, HelpSystem& help);
     ~ProgramActions() override;
 
@@ -43,7 +43,7 @@ public:
     bool ShowCompiledHelpPage(const std::string& chmPath, const std::string& page) override;
     bool JumpToHelpTopic(const std::string& helpFile, const std::string& topic) override;
 
-private:
+  private:
     void AfterRegistryChange();
 
     core::Program& m_program;

@@ -8,16 +8,14 @@
 
 namespace brx::ui {
 
-QString TaskbarTitle(const QString& caption, int runPercent, int archivePercent)
-{
+QString TaskbarTitle(const QString& caption, int runPercent, int archivePercent) {
     static const QString kBackupPrefix = QStringLiteral("Backup in Process ");
     const QString shown = caption.contains(kBackupPrefix) ? caption.mid(18) : caption;
-    return shown + " - " + QString::number(runPercent) + "% - " + QString::number(archivePercent)
-           + "%";
+    return shown + " - " + QString::number(runPercent) + "% - " + QString::number(archivePercent) +
+           "%";
 }
 
-CopyAnimation::CopyAnimation(QWidget* parent) : QWidget(parent)
-{
+CopyAnimation::CopyAnimation(QWidget* parent) : QWidget(parent) {
     setFixedSize(272, 50);
     m_timer.setInterval(60);
     connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -26,20 +24,17 @@ CopyAnimation::CopyAnimation(QWidget* parent) : QWidget(parent)
     });
 }
 
-void CopyAnimation::Start()
-{
+void CopyAnimation::Start() {
     m_timer.start();
 }
 
-void CopyAnimation::Stop()
-{
+void CopyAnimation::Stop() {
     m_timer.stop();
     m_frame = 0;
     update();
 }
 
-void CopyAnimation::paintEvent(QPaintEvent*)
-{
+void CopyAnimation::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor folder(222, 184, 84);
@@ -48,8 +43,7 @@ void CopyAnimation::paintEvent(QPaintEvent*)
     painter.setBrush(folder);
     painter.drawRect(40, y, 40, 26);
     painter.drawRect(192, y, 40, 26);
-    if (!Running())
-        return;
+    if (!Running()) return;
     // The sheet rises out of the left folder, flies over in an arc and drops into the right one.
     const double t = double(m_frame) / kLastFrame;
     const int x = 50 + int(t * 152);
@@ -61,15 +55,14 @@ void CopyAnimation::paintEvent(QPaintEvent*)
 }
 
 ProgressWindow::ProgressWindow(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
-    , m_animation(new CopyAnimation(this))
-    , m_status(new QLabel("Waiting", this))
-    , m_archiveBar(new QProgressBar(this))
-    , m_runBar(new QProgressBar(this))
-    , m_minimize(new QPushButton("Minimize", this))
-    , m_cancel(new QPushButton("&Cancel", this))
-{
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_animation(new CopyAnimation(this)),
+      m_status(new QLabel("Waiting", this)),
+      m_archiveBar(new QProgressBar(this)),
+      m_runBar(new QProgressBar(this)),
+      m_minimize(new QPushButton("Minimize", this)),
+      m_cancel(new QPushButton("&Cancel", this)) {
     setWindowTitle("Please Wait");
     setFixedSize(272, 159);
     m_animation->setGeometry(0, 0, 272, 50);
@@ -89,13 +82,11 @@ ProgressWindow::ProgressWindow(QWidget* parent)
     connect(m_cancel, &QPushButton::clicked, this, &ProgressWindow::Cancel);
 }
 
-void ProgressWindow::SetStatus(const QString& text)
-{
+void ProgressWindow::SetStatus(const QString& text) {
     m_status->setText(text);
 }
 
-void ProgressWindow::ShowArchivePercent(int percent)
-{
+void ProgressWindow::ShowArchivePercent(int percent) {
     m_archiveBar->setValue(percent);
     // The main window's title is what the task bar shows, also while the program is minimized.
     if (isVisible() && parentWidget())
@@ -103,22 +94,17 @@ void ProgressWindow::ShowArchivePercent(int percent)
             TaskbarTitle(windowTitle(), m_runBar->value(), m_archiveBar->value()));
 }
 
-void ProgressWindow::reject()
-{
+void ProgressWindow::reject() {
     Cancel();
 }
 
-void ProgressWindow::Cancel()
-{
-    if (m_onCancel)
-        m_onCancel();
+void ProgressWindow::Cancel() {
+    if (m_onCancel) m_onCancel();
 }
 
-void MinimizeApplication()
-{
+void MinimizeApplication() {
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible())
-            window->showMinimized();
+        if (window->isVisible()) window->showMinimized();
 }
 
 }  // namespace brx::ui

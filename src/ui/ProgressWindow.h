@@ -20,7 +20,7 @@ QString TaskbarTitle(const QString& caption, int runPercent, int archivePercent)
 // A small looping animation of a sheet flying from one folder to another.
 class CopyAnimation : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kLastFrame = 34;
     explicit CopyAnimation(QWidget* parent = nullptr);
     void Start();
@@ -28,17 +28,17 @@ public:
     bool Running() const { return m_timer.isActive(); }
     int Frame() const { return m_frame; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 
-private:
+  private:
     QTimer m_timer;
     int m_frame = 0;
 };
 
 class ProgressWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit ProgressWindow(QWidget* parent = nullptr);
 
     void SetStatus(const QString& text);
@@ -53,10 +53,10 @@ public:
     // The engine's progress event: the current archive's bar and the task-bar title.
     void ShowArchivePercent(int percent);
 
-protected:
+  protected:
     void reject() override;  // Escape presses Cancel and does not close
 
-private:
+  private:
     void Cancel();
 
     CopyAnimation* m_animation;

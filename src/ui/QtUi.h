@@ -32,7 +32,7 @@ std::unique_ptr<QInputDialog> BuildInputBox(const std::string& caption, const st
                                             const std::string& initial, QWidget* parent);
 
 class QtUi : public core::Ui {
-public:
+  public:
     // `ensureApplication` makes the QApplication on the first dialog, so that a start which
     // ends without a window never needs a display.
     explicit QtUi(platform::Shell& shell, std::function<void()> ensureApplication = {});
@@ -79,7 +79,7 @@ public:
     void SetBusyCursor(bool busy) override;
     void Pump() override;
 
-private:
+  private:
     // Where the answer to a dialog comes from: the user, a queued line, or nobody.
     enum class AnswerSource { Dialog, Queued, Nobody };
     // Records the dialog when it is answered without being shown; `line` gets a queued answer.

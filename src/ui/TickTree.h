@@ -10,7 +10,7 @@ namespace brx::ui {
 
 class TickTree : public QTreeWidget {
     Q_OBJECT
-public:
+  public:
     enum class Kind { Drive, NoDrive, AbsentDrive, Folder, File };
     enum class Added { Added, AlreadyListed, NoDriveNode };
     struct DriveNode {
@@ -39,10 +39,10 @@ public:
     // The part of a file's row that toggles its tick: tick, icon and text.
     QRect ClickArea(const QTreeWidgetItem* item) const;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     QTreeWidgetItem* AddTopLevel(const QString& text, Kind kind, const QIcon& icon);
     bool Insert(QTreeWidgetItem* parent, const QString& rest);  // false when nothing was new
     QTreeWidgetItem* NewChild(QTreeWidgetItem* parent, const QString& text, Kind kind);

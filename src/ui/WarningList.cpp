@@ -13,8 +13,7 @@ constexpr int kButtonFromBottom = 57;
 constexpr int kCutLines = 10;
 }  // namespace
 
-WarningListSize SizeWarningList(int lineCount, int screenHeight)
-{
+WarningListSize SizeWarningList(int lineCount, int screenHeight) {
     int listHeight = lineCount * WarningList::kLineHeight;
     if (listHeight > screenHeight - kFrameAndButtons)
         listHeight = kCutLines * WarningList::kLineHeight;
@@ -23,11 +22,10 @@ WarningListSize SizeWarningList(int lineCount, int screenHeight)
 }
 
 WarningList::WarningList(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
-    , m_list(new QListWidget(this))
-    , m_no(new QPushButton("&No", this))
-    , m_yes(new QPushButton("&Yes", this))
-{
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+      m_list(new QListWidget(this)),
+      m_no(new QPushButton("&No", this)),
+      m_yes(new QPushButton("&Yes", this)) {
     setWindowTitle("WARNING");
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -49,8 +47,7 @@ WarningList::WarningList(QWidget* parent)
     FitToLines();
 }
 
-void WarningList::SetMode(Mode mode)
-{
+void WarningList::SetMode(Mode mode) {
     m_mode = mode;
     const bool question = mode == Mode::Question;
     m_no->setText(question ? "&No" : "&OK");
@@ -60,25 +57,20 @@ void WarningList::SetMode(Mode mode)
     FitToLines();
 }
 
-void WarningList::SetLines(const QStringList& lines)
-{
+void WarningList::SetLines(const QStringList& lines) {
     m_list->clear();
     m_list->addItems(lines);
     FitToLines();
 }
 
-int WarningList::ScreenHeight() const
-{
-    if (m_screenHeight > 0)
-        return m_screenHeight;
+int WarningList::ScreenHeight() const {
+    if (m_screenHeight > 0) return m_screenHeight;
     const QScreen* shown = screen();
     return shown ? shown->geometry().height() : 600;
 }
 
-void WarningList::FitToLines()
-{
-    if (m_fitting)
-        return;
+void WarningList::FitToLines() {
+    if (m_fitting) return;
     m_fitting = true;
     const WarningListSize size = SizeWarningList(m_list->count(), ScreenHeight());
     setFixedSize(kWidth, size.windowHeight);
@@ -89,21 +81,17 @@ void WarningList::FitToLines()
     m_fitting = false;
 }
 
-void WarningList::showEvent(QShowEvent* event)
-{
+void WarningList::showEvent(QShowEvent* event) {
     FitToLines();
     QDialog::showEvent(event);
 }
 
-void WarningList::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FitToLines();
+void WarningList::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FitToLines();
     QDialog::changeEvent(event);
 }
 
-void WarningList::resizeEvent(QResizeEvent* event)
-{
+void WarningList::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     FitToLines();
 }

@@ -20,7 +20,7 @@ WarningListSize SizeWarningList(int lineCount, int screenHeight);
 
 class WarningList : public QDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int kLineHeight = 13;
     enum class Mode { Notice, Question };
 
@@ -37,12 +37,12 @@ public:
     // Sizes the window to its lines, as every activation and resize does.
     void FitToLines();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     int ScreenHeight() const;
 
     QListWidget* m_list;

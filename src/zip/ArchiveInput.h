@@ -11,10 +11,10 @@
 namespace brx::zip {
 
 class ArchiveInput : public ZipJob {
-public:
+  public:
     explicit ArchiveInput(ZipEngine& engine);
 
-protected:
+  protected:
     // Opens ZipName as the part `part` (0-based) without asking for anything.
     void openAsPart(int part);
     // Makes `part` the open part, asking for it when another one is open.
@@ -30,7 +30,7 @@ protected:
     int m_part = -1;
     platform::File m_file;
 
-private:
+  private:
     std::string nameOfPart(int part);
 };
 

@@ -8,8 +8,7 @@ namespace {
 
 // Matches one character against the set that starts after "<" at mask[pos]; sets `end` to the
 // position after ">". A set without its closing ">" is taken literally as "<".
-bool matchSet(std::string_view mask, std::size_t pos, char c, std::size_t& end, bool& valid)
-{
+bool matchSet(std::string_view mask, std::size_t pos, char c, std::size_t& end, bool& valid) {
     const std::size_t close = mask.find('>', pos);
     if (close == std::string_view::npos) {
         valid = false;
@@ -29,8 +28,7 @@ bool matchSet(std::string_view mask, std::size_t pos, char c, std::size_t& end, 
         if (i + 2 < close && mask[i + 1] == '-') {
             const char low = mask[i];
             const char high = mask[i + 2];
-            if (c >= low && c <= high)
-                found = true;
+            if (c >= low && c <= high) found = true;
             i += 2;
         } else if (mask[i] == c) {
             found = true;
@@ -40,8 +38,7 @@ bool matchSet(std::string_view mask, std::size_t pos, char c, std::size_t& end, 
 }
 
 // Mask and text come folded to lower case.
-bool MatchFolded(std::string_view mask, std::string_view text, FinalStar finalStar)
-{
+bool MatchFolded(std::string_view mask, std::string_view text, FinalStar finalStar) {
     // Iterative matcher with one backtracking point for the last "*" seen.
     std::size_t m = 0, t = 0;
     std::size_t starMask = std::string_view::npos, starText = 0;
@@ -61,8 +58,7 @@ bool MatchFolded(std::string_view mask, std::string_view text, FinalStar finalSt
             } else if (mask[m] == '<') {
                 bool valid = false;
                 ok = matchSet(mask, m + 1, text[t], next, valid);
-                if (!valid)
-                    next = m + 1;
+                if (!valid) next = m + 1;
             } else {
                 ok = mask[m] == text[t];
             }
@@ -72,29 +68,24 @@ bool MatchFolded(std::string_view mask, std::string_view text, FinalStar finalSt
                 continue;
             }
         }
-        if (starMask == std::string_view::npos)
-            return false;
+        if (starMask == std::string_view::npos) return false;
         m = starMask + 1;
         t = ++starText;
     }
-    while (m < mask.size() && mask[m] == '*')
-        ++m;
+    while (m < mask.size() && mask[m] == '*') ++m;
     return m == mask.size();
 }
 
 }  // namespace
 
-bool MatchWildcard(std::string_view mask, std::string_view text, FinalStar finalStar)
-{
+bool MatchWildcard(std::string_view mask, std::string_view text, FinalStar finalStar) {
     return MatchFolded(platform::LowerCase(mask), platform::LowerCase(text), finalStar);
 }
 
-bool MatchListMask(std::string_view listMask, std::string_view fullPath)
-{
+bool MatchListMask(std::string_view listMask, std::string_view fullPath) {
     FinalStar finalStar = FinalStar::CrossesFolders;
     if (!listMask.empty() && (listMask[0] == '>' || listMask[0] == '|')) {
-        if (listMask[0] == '|')
-            finalStar = FinalStar::StaysInFolder;
+        if (listMask[0] == '|') finalStar = FinalStar::StaysInFolder;
         listMask.remove_prefix(1);
     }
     if (listMask.find('\\') != std::string_view::npos)
@@ -102,8 +93,7 @@ bool MatchListMask(std::string_view listMask, std::string_view fullPath)
     return MatchWildcard(listMask, platform::FileNamePart(fullPath), finalStar);
 }
 
-bool IsMask(std::string_view entry)
-{
+bool IsMask(std::string_view entry) {
     return entry.find_first_of("*?<>|") != std::string_view::npos;
 }
 

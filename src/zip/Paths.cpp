@@ -11,8 +11,7 @@
 
 namespace brx::zip {
 
-std::string ChangeExtension(std::string_view path, std::string_view extension)
-{
+std::string ChangeExtension(std::string_view path, std::string_view extension) {
     const std::size_t slash = path.find_last_of("\\:");
     const std::size_t dot = path.rfind('.');
     std::string base(path);
@@ -21,8 +20,7 @@ std::string ChangeExtension(std::string_view path, std::string_view extension)
     return base + "." + std::string(extension);
 }
 
-std::string BlockName(std::string_view zipName, int number)
-{
+std::string BlockName(std::string_view zipName, int number) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%03d", number);
     return ChangeExtension(zipName, digits);
@@ -45,46 +43,40 @@ std::string ArchiveOnDisk(platform::Files& files, std::string_view zipName) {
             continue;
         // "desktop.*" also matches "desktop.zip.001" and the like only through its short name;
         // the long name must be this archive's own block.
-        if (!platform::EqualNoCase(entry.name, platform::FileNamePart(BlockName(zipName, std::stoi(std::string(extension))))))
+        if (!platform::EqualNoCase(entry.name, platform::FileNamePart(BlockName(
+                                                   zipName, std::stoi(std::string(extension))))))
             continue;
         last = std::max(last, std::stoi(std::string(extension)));
     }
     return last == 0 ? std::string() : BlockName(zipName, last);
 }
 
-std::string TemporaryName(std::string_view path)
-{
+std::string TemporaryName(std::string_view path) {
     return std::string(path) + kTemporarySuffix;
 }
 
-std::string Trimmed(std::string_view text)
-{
+std::string Trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
+    if (first == std::string_view::npos) return {};
     const std::size_t last = text.find_last_not_of(" \t");
     return std::string(text.substr(first, last - first + 1));
 }
 
-bool IsParentReference(std::string_view component)
-{
+bool IsParentReference(std::string_view component) {
     // Windows drops the trailing dots and blanks of a name, so "...", ".. " and the like lead
     // upwards just as ".." does; no real file is called so.
-    if (component.find_first_not_of(". ") != std::string_view::npos)
-        return false;
+    if (component.find_first_not_of(". ") != std::string_view::npos) return false;
     return std::count(component.begin(), component.end(), '.') >= 2;
 }
 
-bool HasParentComponent(std::string_view path)
-{
+bool HasParentComponent(std::string_view path) {
     std::size_t start = 0;
     while (start <= path.size()) {
         const std::size_t end = path.find('\\', start);
-        const std::string_view part = path.substr(start, end == std::string_view::npos ? path.npos : end - start);
-        if (IsParentReference(part))
-            return true;
-        if (end == std::string_view::npos)
-            break;
+        const std::string_view part =
+            path.substr(start, end == std::string_view::npos ? path.npos : end - start);
+        if (IsParentReference(part)) return true;
+        if (end == std::string_view::npos) break;
         start = end + 1;
     }
     return false;
@@ -93,19 +85,17 @@ bool HasParentComponent(std::string_view path)
 namespace {
 
 // Only "C:" followed by a backslash names a drive; "a:b" is a name with a colon in it.
-bool StartsWithDrive(std::string_view path)
-{
-    return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && path[2] == '\\';
+bool StartsWithDrive(std::string_view path) {
+    return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+           path[1] == ':' && path[2] == '\\';
 }
 
-std::vector<std::string_view> SplitComponents(std::string_view path)
-{
+std::vector<std::string_view> SplitComponents(std::string_view path) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t end = path.find_first_of("\\/", start);
-        if (end == std::string_view::npos)
-            end = path.size();
+        if (end == std::string_view::npos) end = path.size();
         parts.push_back(path.substr(start, end - start));
         start = end + 1;
     }
@@ -114,8 +104,7 @@ std::vector<std::string_view> SplitComponents(std::string_view path)
 
 // The part of a stored name that comes from the archive must name folders and a file below
 // where it is put: no parent references and no drive or stream syntax.
-bool IsPlainStoredPart(std::string_view part)
-{
+bool IsPlainStoredPart(std::string_view part) {
     for (const std::string_view component : SplitComponents(part)) {
         if (IsParentReference(component) || component.find(':') != std::string_view::npos)
             return false;
@@ -126,8 +115,7 @@ bool IsPlainStoredPart(std::string_view part)
 // A path as Windows resolves it: trailing dots and blanks dropped from every name, "." and ".."
 // folded, names compared without regard to case. Leading separators (a UNC path) are kept as
 // empty components.
-std::vector<std::string> Folded(std::string_view path)
-{
+std::vector<std::string> Folded(std::string_view path) {
     std::vector<std::string> folded;
     bool leading = true;
     for (std::string_view component : SplitComponents(path)) {
@@ -136,11 +124,11 @@ std::vector<std::string> Folded(std::string_view path)
             continue;
         }
         leading = false;
-        while (!component.empty() && (component.back() == '.' || component.back() == ' ') && component != "." && component != "..")
+        while (!component.empty() && (component.back() == '.' || component.back() == ' ') &&
+               component != "." && component != "..")
             component.remove_suffix(1);
         if (component == "..") {
-            if (!folded.empty() && !folded.back().empty())
-                folded.pop_back();
+            if (!folded.empty() && !folded.back().empty()) folded.pop_back();
         } else if (!component.empty() && component != ".") {
             folded.push_back(platform::LowerCase(component));
         }
@@ -149,8 +137,7 @@ std::vector<std::string> Folded(std::string_view path)
 }
 
 // True when `path`, folded, lies inside `folder` folded, or is that folder when allowed.
-bool LiesWithin(std::string_view path, std::string_view folder, bool mayBeFolderItself)
-{
+bool LiesWithin(std::string_view path, std::string_view folder, bool mayBeFolderItself) {
     const std::vector<std::string> inner = Folded(path);
     const std::vector<std::string> outer = Folded(folder);
     if (inner.size() < outer.size() || (inner.size() == outer.size() && !mayBeFolderItself))
@@ -160,8 +147,8 @@ bool LiesWithin(std::string_view path, std::string_view folder, bool mayBeFolder
 
 }  // namespace
 
-std::optional<ExtractPlace> ExtractTarget(std::string_view destDir, std::string_view pathName, std::string_view fileName, bool recreateDirs)
-{
+std::optional<ExtractPlace> ExtractTarget(std::string_view destDir, std::string_view pathName,
+                                          std::string_view fileName, bool recreateDirs) {
     const std::string dest(destDir);
     std::string folder;
     std::string_view stored;  // what the archive contributes to the folder
@@ -177,16 +164,14 @@ std::optional<ExtractPlace> ExtractTarget(std::string_view destDir, std::string_
         folder = dest + "\\" + std::string(pathName);
         stored = pathName;
     }
-    if (!IsPlainStoredPart(stored))
-        return std::nullopt;
+    if (!IsPlainStoredPart(stored)) return std::nullopt;
     if (!fileName.empty() && (!IsPlainStoredPart(fileName) || Folded(fileName).empty()))
         return std::nullopt;
 
     // A stored folder joined to the target may double a separator; keep a leading "\\" (UNC).
     std::string clean;
     for (std::size_t i = 0; i < folder.size(); ++i) {
-        if (i > 1 && folder[i] == '\\' && clean.back() == '\\')
-            continue;
+        if (i > 1 && folder[i] == '\\' && clean.back() == '\\') continue;
         clean.push_back(folder[i]);
     }
     ExtractPlace place{clean, std::string(fileName)};

@@ -65,11 +65,11 @@ inline constexpr const char* kMsgCantCreateZfc = "Unable to create Zip Configura
 inline constexpr const char* kMsgCantSaveZfc = "Unable to save Zip Configuration File to disk";
 inline constexpr const char* kCaptionError = "Error";
 inline constexpr const char* kCaptionFileExists = "File Exists Alert";
-inline constexpr const char* kMsgLeavesTarget = "not extracted: its path leads outside the target folder";
+inline constexpr const char* kMsgLeavesTarget =
+    "not extracted: its path leads outside the target folder";
 
 // Whether `error` is one the engine raised (its kinds run from ENotEnoughRoom to ECantCreate).
-inline bool IsEngineError(const Error& error)
-{
+inline bool IsEngineError(const Error& error) {
     return error.kind() >= ErrorKind::ENotEnoughRoom && error.kind() <= ErrorKind::ECantCreate;
 }
 
@@ -123,9 +123,9 @@ struct TZipHeaderInfo {
     std::uint16_t InternalAttributes = 0;
     std::uint32_t ExternalAttributes = 0;
     std::uint32_t RelativeOffset = 0;  // of the local header, from the start of its part
-    std::string FileName;  // without folder
-    std::string PathName;  // folder with "\" separators, empty or ending in "\"
-    std::string StoredName;  // bytes as stored ("/" separators, OEM or UTF-8)
+    std::string FileName;              // without folder
+    std::string PathName;              // folder with "\" separators, empty or ending in "\"
+    std::string StoredName;            // bytes as stored ("/" separators, OEM or UTF-8)
     std::string ExtraField;
     std::string FileComment;
 
@@ -149,7 +149,7 @@ struct TEndCentral {
 // --- the engine ---------------------------------------------------------------------------------
 
 class ZipEngine {
-public:
+  public:
     explicit ZipEngine(platform::Platform& platform);
     ~ZipEngine();
     ZipEngine(const ZipEngine&) = delete;
@@ -250,7 +250,7 @@ public:
     // extraction target. One line each.
     const std::vector<std::string>& Skipped() const { return m_skipped; }
 
-private:
+  private:
     friend class ZipJob;
     friend class ArchiveInput;
     friend class ZipWriteJob;

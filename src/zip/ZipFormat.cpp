@@ -4,33 +4,27 @@
 
 namespace brx::zip::format {
 
-std::uint16_t get16(const unsigned char* p)
-{
+std::uint16_t get16(const unsigned char* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
-std::uint32_t get32(const unsigned char* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
-        | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+std::uint32_t get32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-void put16(std::string& out, std::uint16_t value)
-{
+void put16(std::string& out, std::uint16_t value) {
     out.push_back(static_cast<char>(value & 0xFF));
     out.push_back(static_cast<char>(value >> 8));
 }
 
-void put32(std::string& out, std::uint32_t value)
-{
+void put32(std::string& out, std::uint32_t value) {
     put16(out, static_cast<std::uint16_t>(value & 0xFFFF));
     put16(out, static_cast<std::uint16_t>(value >> 16));
 }
 
-std::optional<LocalHeader> parseLocalHeader(const unsigned char* p)
-{
-    if (get32(p) != kLocalHeaderSignature)
-        return std::nullopt;
+std::optional<LocalHeader> parseLocalHeader(const unsigned char* p) {
+    if (get32(p) != kLocalHeaderSignature) return std::nullopt;
     LocalHeader h;
     h.VersionNeeded = get16(p + 4);
     h.Flags = get16(p + 6);
@@ -44,8 +38,7 @@ std::optional<LocalHeader> parseLocalHeader(const unsigned char* p)
     return h;
 }
 
-std::string localHeaderBytes(const TZipHeaderInfo& entry, std::string_view localExtra)
-{
+std::string localHeaderBytes(const TZipHeaderInfo& entry, std::string_view localExtra) {
     std::string out;
     out.reserve(kLocalHeaderSize + entry.StoredName.size() + localExtra.size());
     put32(out, kLocalHeaderSignature);
@@ -63,11 +56,10 @@ std::string localHeaderBytes(const TZipHeaderInfo& entry, std::string_view local
     return out;
 }
 
-std::string centralHeaderBytes(const TZipHeaderInfo& entry)
-{
+std::string centralHeaderBytes(const TZipHeaderInfo& entry) {
     std::string out;
-    out.reserve(kCentralHeaderSize + entry.StoredName.size() + entry.ExtraField.size()
-                + entry.FileComment.size());
+    out.reserve(kCentralHeaderSize + entry.StoredName.size() + entry.ExtraField.size() +
+                entry.FileComment.size());
     put32(out, kCentralHeaderSignature);
     put16(out, entry.VersionMadeBy);
     put16(out, entry.VersionNeeded);
@@ -90,8 +82,7 @@ std::string centralHeaderBytes(const TZipHeaderInfo& entry)
     return out;
 }
 
-std::string endRecordBytes(const TEndCentral& end)
-{
+std::string endRecordBytes(const TEndCentral& end) {
     std::string out;
     put32(out, kEndRecordSignature);
     put16(out, end.ThisDiskNumber);
@@ -105,10 +96,8 @@ std::string endRecordBytes(const TEndCentral& end)
     return out;
 }
 
-std::size_t parseCentralHeader(const unsigned char* p, std::size_t available, TZipHeaderInfo& e)
-{
-    if (available < kCentralHeaderSize || get32(p) != kCentralHeaderSignature)
-        return 0;
+std::size_t parseCentralHeader(const unsigned char* p, std::size_t available, TZipHeaderInfo& e) {
+    if (available < kCentralHeaderSize || get32(p) != kCentralHeaderSignature) return 0;
     e.VersionMadeBy = get16(p + 4);
     e.VersionNeeded = get16(p + 6);
     e.Flags = get16(p + 8);
@@ -124,10 +113,9 @@ std::size_t parseCentralHeader(const unsigned char* p, std::size_t available, TZ
     e.InternalAttributes = get16(p + 36);
     e.ExternalAttributes = get32(p + 38);
     e.RelativeOffset = get32(p + 42);
-    const std::size_t total = kCentralHeaderSize + e.FileNameLength + e.ExtraFieldLength
-        + e.FileCommentLength;
-    if (total > available)
-        return 0;
+    const std::size_t total =
+        kCentralHeaderSize + e.FileNameLength + e.ExtraFieldLength + e.FileCommentLength;
+    if (total > available) return 0;
     const char* text = reinterpret_cast<const char*>(p + kCentralHeaderSize);
     e.StoredName.assign(text, e.FileNameLength);
     e.ExtraField.assign(text + e.FileNameLength, e.ExtraFieldLength);
@@ -135,28 +123,22 @@ std::size_t parseCentralHeader(const unsigned char* p, std::size_t available, TZ
     return total;
 }
 
-std::optional<std::size_t> findEndRecord(std::string_view tail)
-{
-    if (tail.size() < kEndRecordSize)
-        return std::nullopt;
+std::optional<std::size_t> findEndRecord(std::string_view tail) {
+    if (tail.size() < kEndRecordSize) return std::nullopt;
     const auto* bytes = reinterpret_cast<const unsigned char*>(tail.data());
     std::optional<std::size_t> loose;
     for (std::size_t pos = tail.size() - kEndRecordSize + 1; pos-- > 0;) {
-        if (get32(bytes + pos) != kEndRecordSignature)
-            continue;
+        if (get32(bytes + pos) != kEndRecordSignature) continue;
         // Prefer a record whose comment ends exactly at the end of the file; a signature inside
         // a comment or in stray data after the archive is only taken when nothing better exists.
         const std::size_t commentLength = get16(bytes + pos + 20);
-        if (pos + kEndRecordSize + commentLength == tail.size())
-            return pos;
-        if (!loose && pos + kEndRecordSize + commentLength <= tail.size())
-            loose = pos;
+        if (pos + kEndRecordSize + commentLength == tail.size()) return pos;
+        if (!loose && pos + kEndRecordSize + commentLength <= tail.size()) loose = pos;
     }
     return loose;
 }
 
-TEndCentral parseEndRecord(const unsigned char* p, std::size_t available)
-{
+TEndCentral parseEndRecord(const unsigned char* p, std::size_t available) {
     TEndCentral end;
     end.ThisDiskNumber = get16(p + 4);
     end.CentralDirectoryDisk = get16(p + 6);
@@ -164,24 +146,24 @@ TEndCentral parseEndRecord(const unsigned char* p, std::size_t available)
     end.TotalEntries = get16(p + 10);
     end.CentralDirectorySize = get32(p + 12);
     end.CentralDirectoryOffset = get32(p + 16);
-    const std::size_t commentLength = std::min<std::size_t>(get16(p + 20), available - kEndRecordSize);
+    const std::size_t commentLength =
+        std::min<std::size_t>(get16(p + 20), available - kEndRecordSize);
     end.Comment.assign(reinterpret_cast<const char*>(p + kEndRecordSize), commentLength);
     return end;
 }
 
-std::uint32_t toDosDateTime(const platform::LocalTime& t)
-{
+std::uint32_t toDosDateTime(const platform::LocalTime& t) {
     // DOS dates start in 1980; anything earlier is stored as its first day.
-    if (t.year < 1980)
-        return (1u << 5 | 1u) << 16;
+    if (t.year < 1980) return (1u << 5 | 1u) << 16;
     const int year = std::min(t.year, 2107);
-    const std::uint32_t date = static_cast<std::uint32_t>(((year - 1980) << 9) | (t.month << 5) | t.day);
-    const std::uint32_t time = static_cast<std::uint32_t>((t.hour << 11) | (t.minute << 5) | (t.second / 2));
+    const std::uint32_t date =
+        static_cast<std::uint32_t>(((year - 1980) << 9) | (t.month << 5) | t.day);
+    const std::uint32_t time =
+        static_cast<std::uint32_t>((t.hour << 11) | (t.minute << 5) | (t.second / 2));
     return (date << 16) | time;
 }
 
-platform::LocalTime fromDosDateTime(std::uint32_t dos)
-{
+platform::LocalTime fromDosDateTime(std::uint32_t dos) {
     const std::uint32_t date = dos >> 16;
     const std::uint32_t time = dos & 0xFFFF;
     platform::LocalTime t;

@@ -56,7 +56,8 @@ std::string endRecordBytes(const TEndCentral& end);
 
 // Parses one central header at p with `available` bytes; returns the bytes it used, 0 when the
 // header is damaged or incomplete. Name fields are left for the caller to decode.
-std::size_t parseCentralHeader(const unsigned char* p, std::size_t available, TZipHeaderInfo& entry);
+std::size_t parseCentralHeader(const unsigned char* p, std::size_t available,
+                               TZipHeaderInfo& entry);
 // Searches a file's tail backwards for the end record; returns its position inside `tail`.
 std::optional<std::size_t> findEndRecord(std::string_view tail);
 TEndCentral parseEndRecord(const unsigned char* p, std::size_t available);

@@ -8,70 +8,56 @@
 
 namespace brx::zip {
 
-void Fail(ErrorKind kind, const std::string& message)
-{
+void Fail(ErrorKind kind, const std::string& message) {
     throw Error(kind, message);
 }
 
-ZipJob::ZipJob(ZipEngine& engine)
-    : m_engine(engine)
-{
-}
+ZipJob::ZipJob(ZipEngine& engine) : m_engine(engine) {}
 
-void ZipJob::advance(std::uint64_t bytes)
-{
+void ZipJob::advance(std::uint64_t bytes) {
     m_done += bytes;
     int percent = 0;
     if (m_total > 0)
-        percent = static_cast<int>(std::min<std::uint64_t>((m_done * 100 + m_total / 2) / m_total, 100));
+        percent =
+            static_cast<int>(std::min<std::uint64_t>((m_done * 100 + m_total / 2) / m_total, 100));
     raisePercent(percent);
     checkpoint();
 }
 
-void ZipJob::raisePercent(int percent)
-{
-    if (m_engine.OnTotalPercentDone)
-        m_engine.OnTotalPercentDone(m_engine, percent);
+void ZipJob::raisePercent(int percent) {
+    if (m_engine.OnTotalPercentDone) m_engine.OnTotalPercentDone(m_engine, percent);
     m_lastPercent = percent;
 }
 
-void ZipJob::checkpoint()
-{
-    if (m_engine.OnPump)
-        m_engine.OnPump();
+void ZipJob::checkpoint() {
+    if (m_engine.OnPump) m_engine.OnPump();
     if (m_engine.m_cancelRequested) {
         m_engine.m_cancelRequested = false;
         Fail(ErrorKind::EUserCanceled, kMsgUserAborted);
     }
 }
 
-std::string ZipJob::requestPart(int nextDisk, bool mustExist, const char* cancelText)
-{
+std::string ZipJob::requestPart(int nextDisk, bool mustExist, const char* cancelText) {
     for (;;) {
         std::string name = m_engine.m_zipName;
         if (m_engine.OnGetNextDisk)
             m_engine.OnGetNextDisk(m_engine, nextDisk, name);
         else
             name.clear();
-        if (Trimmed(name).empty())
-            Fail(ErrorKind::EUserCanceled, cancelText);
-        if (!mustExist || files().exists(name))
-            return name;
+        if (Trimmed(name).empty()) Fail(ErrorKind::EUserCanceled, cancelText);
+        if (!mustExist || files().exists(name)) return name;
     }
 }
 
-std::uint32_t ZipJob::dosTimeOf(platform::FileTime time)
-{
+std::uint32_t ZipJob::dosTimeOf(platform::FileTime time) {
     return format::toDosDateTime(system().toLocal(time));
 }
 
-platform::FileTime ZipJob::fileTimeOfDos(std::uint32_t dosDateTime)
-{
+platform::FileTime ZipJob::fileTimeOfDos(std::uint32_t dosDateTime) {
     return system().fromLocal(format::fromDosDateTime(dosDateTime));
 }
 
-void EncodeStoredName(TZipHeaderInfo& entry, const std::string& windowsName)
-{
+void EncodeStoredName(TZipHeaderInfo& entry, const std::string& windowsName) {
     std::string slashed = windowsName;
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     if (auto oem = platform::utf8ToOem(slashed)) {
@@ -85,10 +71,9 @@ void EncodeStoredName(TZipHeaderInfo& entry, const std::string& windowsName)
     DecodeStoredName(entry);
 }
 
-void DecodeStoredName(TZipHeaderInfo& entry)
-{
+void DecodeStoredName(TZipHeaderInfo& entry) {
     std::string name = (entry.Flags & format::kFlagUtf8) ? entry.StoredName
-                                                          : platform::oemToUtf8(entry.StoredName);
+                                                         : platform::oemToUtf8(entry.StoredName);
     std::replace(name.begin(), name.end(), '/', '\\');
     const std::size_t slash = name.rfind('\\');
     if (slash == std::string::npos) {

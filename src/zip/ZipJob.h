@@ -16,14 +16,18 @@ inline constexpr std::size_t kStreamBufferSize = 256 * 1024;
 [[noreturn]] void Fail(ErrorKind kind, const std::string& message);
 
 class ZipJob {
-public:
+  public:
     explicit ZipJob(ZipEngine& engine);
 
-protected:
+  protected:
     platform::Files& files() { return m_engine.m_platform.files(); }
     platform::System& system() { return m_engine.m_platform.system(); }
 
-    void setProgressTotal(std::uint64_t total) { m_total = total; m_done = 0; m_lastPercent = -1; }
+    void setProgressTotal(std::uint64_t total) {
+        m_total = total;
+        m_done = 0;
+        m_lastPercent = -1;
+    }
     // Counts processed bytes, raises the progress event, lets the window system breathe and
     // honours a cancel request.
     void advance(std::uint64_t bytes);
@@ -40,7 +44,7 @@ protected:
 
     ZipEngine& m_engine;
 
-private:
+  private:
     std::uint64_t m_total = 0;
     std::uint64_t m_done = 0;
     int m_lastPercent = -1;

@@ -1,13 +1,13 @@
 // Reading an archive: its directory (also of incomplete and multi-part archives), extraction and
 // test. The entry data is streamed through fixed buffers; nothing is held whole in memory.
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
 #include <vector>
-
-#include <zlib.h>
 
 #include "platform/WindowsNames.h"
 #include "zip/ArchiveInput.h"
@@ -26,7 +26,9 @@ constexpr std::uint64_t kMaxDirectorySize = 65535ull * (format::kCentralHeaderSi
 
 struct ScopeExit {
     std::function<void()> action;
-    ~ScopeExit() { if (action) action(); }
+    ~ScopeExit() {
+        if (action) action();
+    }
 };
 
 }  // namespace
@@ -34,14 +36,14 @@ struct ScopeExit {
 // --- the directory ----------------------------------------------------------------------------
 
 class ZipReadJob : public ArchiveInput {
-public:
+  public:
     using ArchiveInput::ArchiveInput;
 
-    void run()
-    {
-        if (m_engine.OnBusy)
-            m_engine.OnBusy(true);
-        ScopeExit busyOff{[this] { if (m_engine.OnBusy) m_engine.OnBusy(false); }};
+    void run() {
+        if (m_engine.OnBusy) m_engine.OnBusy(true);
+        ScopeExit busyOff{[this] {
+            if (m_engine.OnBusy) m_engine.OnBusy(false);
+        }};
         const std::string requested = m_engine.m_zipName;
         try {
             search();
@@ -57,7 +59,7 @@ public:
         }
     }
 
-private:
+  private:
     // A retry is the user's word that another disk is in the drive. When the file is still the
     // one that had no end, asking again would go round for ever; that ends the reading instead.
     struct Seen {
@@ -66,14 +68,12 @@ private:
         bool operator==(const Seen&) const = default;
     };
 
-    Seen seenNow()
-    {
+    Seen seenNow() {
         const auto info = files().stat(m_engine.m_zipName);
         return Seen{m_file.size(), info ? info->modified : 0};
     }
 
-    void search()
-    {
+    void search() {
         std::optional<Seen> retried;
         for (;;) {
             m_engine.ForgetDirectory();
@@ -84,27 +84,24 @@ private:
             // is the first part of an archive whose first header did not fit on that disk, and
             // the entries are on the next disks.
             if (size == 0 && !onRemovableDisk()) return;
-            const std::size_t tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, format::kEndRecordSearchSize));
+            const std::size_t tailSize = static_cast<std::size_t>(
+                std::min<std::uint64_t>(size, format::kEndRecordSearchSize));
             std::string tail(tailSize, '\0');
             seek(size - tailSize);
-            if (!readExact(tail.data(), tailSize))
-                Fail(ErrorKind::EBadZipFile, kMsgNotAZip);
+            if (!readExact(tail.data(), tailSize)) Fail(ErrorKind::EBadZipFile, kMsgNotAZip);
             if (const auto pos = format::findEndRecord(tail)) {
                 const auto* record = reinterpret_cast<const unsigned char*>(tail.data()) + *pos;
-                loadFromEndRecord(format::parseEndRecord(record, tailSize - *pos), size - tailSize + *pos);
+                loadFromEndRecord(format::parseEndRecord(record, tailSize - *pos),
+                                  size - tailSize + *pos);
                 return;
             }
             const std::string zfc = ChangeExtension(m_engine.m_zipName, "zfc");
-            if (files().exists(zfc) && loadFromZfc(zfc))
-                return;
-            if (retried && *retried == seenNow())
-                Fail(ErrorKind::ENotAZipFile, kMsgNotAZip);
+            if (files().exists(zfc) && loadFromZfc(zfc)) return;
+            if (retried && *retried == seenNow()) Fail(ErrorKind::ENotAZipFile, kMsgNotAZip);
             TIncompleteZipMode mode = m_engine.IncompleteZipMode;
-            if (m_engine.OnInCompleteZip)
-                m_engine.OnInCompleteZip(m_engine, mode);
+            if (m_engine.OnInCompleteZip) m_engine.OnInCompleteZip(m_engine, mode);
             m_engine.IncompleteZipMode = mode;
-            if (mode == izAssumeNotAZip)
-                Fail(ErrorKind::ENotAZipFile, kMsgNotAZip);
+            if (mode == izAssumeNotAZip) Fail(ErrorKind::ENotAZipFile, kMsgNotAZip);
             if (m_engine.Tag == 1) {
                 // The user may have put in another disk: look again from the start.
                 m_engine.Tag = 0;
@@ -112,8 +109,7 @@ private:
                 m_file.close();
                 continue;
             }
-            if (mode == izAssumeBad)
-                rebuildFromLocalHeaders(size);
+            if (mode == izAssumeBad) rebuildFromLocalHeaders(size);
             return;
         }
     }
@@ -123,14 +119,13 @@ private:
         return !root.empty() && files().driveType(root) == platform::DriveType::Removable;
     }
 
-    void decideSpanned()
-    {
+    void decideSpanned() {
         const std::string root = platform::DriveRoot(m_engine.m_zipName);
-        m_engine.m_spanned = !root.empty() && files().driveType(root) == platform::DriveType::Removable;
+        m_engine.m_spanned =
+            !root.empty() && files().driveType(root) == platform::DriveType::Removable;
     }
 
-    void loadFromEndRecord(const TEndCentral& end, std::uint64_t endOffset)
-    {
+    void loadFromEndRecord(const TEndCentral& end, std::uint64_t endOffset) {
         m_multi = end.ThisDiskNumber != 0;
         if (!m_multi) {
             const std::uint64_t start = end.CentralDirectoryOffset;
@@ -149,32 +144,30 @@ private:
         m_engine.m_endCentral = end;
     }
 
-    bool readDirectoryAt(const TEndCentral& end, int part, std::uint64_t offset)
-    {
+    bool readDirectoryAt(const TEndCentral& end, int part, std::uint64_t offset) {
         openPart(part);
         seek(offset);
         std::string directory;
         std::vector<char> buffer(64 * 1024);
         while (directory.size() < end.CentralDirectorySize) {
-            const std::size_t want = std::min<std::size_t>(buffer.size(), end.CentralDirectorySize - directory.size());
+            const std::size_t want =
+                std::min<std::size_t>(buffer.size(), end.CentralDirectorySize - directory.size());
             const std::size_t got = read(buffer.data(), want);
-            if (got == 0)
-                return false;
+            if (got == 0) return false;
             directory.append(buffer.data(), got);
         }
         return parseDirectory(directory);
     }
 
-    bool parseDirectory(std::string_view directory)
-    {
+    bool parseDirectory(std::string_view directory) {
         std::vector<TZipHeaderInfo> entries;
         const auto* bytes = reinterpret_cast<const unsigned char*>(directory.data());
         std::size_t pos = 0;
         while (pos < directory.size()) {
             TZipHeaderInfo entry;
-            const std::size_t used = format::parseCentralHeader(bytes + pos, directory.size() - pos, entry);
-            if (used == 0)
-                return false;
+            const std::size_t used =
+                format::parseCentralHeader(bytes + pos, directory.size() - pos, entry);
+            if (used == 0) return false;
             DecodeStoredName(entry);
             entries.push_back(std::move(entry));
             pos += used;
@@ -184,29 +177,25 @@ private:
     }
 
     // The directory copy beside the first part: all central headers, then the end record.
-    bool loadFromZfc(const std::string& zfcName)
-    {
+    bool loadFromZfc(const std::string& zfcName) {
         auto opened = files().open(zfcName, platform::OpenMode::Read);
-        if (!opened.file)
-            return false;
+        if (!opened.file) return false;
         const std::uint64_t size = opened.file.size();
-        if (size < format::kEndRecordSize || size > kMaxDirectorySize + format::kEndRecordSearchSize)
+        if (size < format::kEndRecordSize ||
+            size > kMaxDirectorySize + format::kEndRecordSearchSize)
             return false;
         std::string content(static_cast<std::size_t>(size), '\0');
         std::size_t have = 0;
         while (have < content.size()) {
             const std::size_t got = opened.file.read(content.data() + have, content.size() - have);
-            if (got == 0)
-                return false;
+            if (got == 0) return false;
             have += got;
         }
         const auto pos = format::findEndRecord(content);
-        if (!pos)
-            return false;
+        if (!pos) return false;
         const auto* record = reinterpret_cast<const unsigned char*>(content.data()) + *pos;
         const TEndCentral end = format::parseEndRecord(record, content.size() - *pos);
-        if (!parseDirectory(std::string_view(content).substr(0, *pos)))
-            return false;
+        if (!parseDirectory(std::string_view(content).substr(0, *pos))) return false;
         m_multi = end.ThisDiskNumber != 0;
         decideSpanned();
         m_engine.m_endCentral = end;
@@ -215,25 +204,21 @@ private:
     }
 
     // Walks the local headers from the start of the file, as far as they lead.
-    void rebuildFromLocalHeaders(std::uint64_t fileSize)
-    {
+    void rebuildFromLocalHeaders(std::uint64_t fileSize) {
         std::vector<TZipHeaderInfo> entries;
         std::uint64_t offset = 0;
         unsigned char fixed[format::kLocalHeaderSize];
         while (offset + format::kLocalHeaderSize <= fileSize && offset <= 0xFFFFFFFFull) {
             seek(offset);
-            if (m_file.read(fixed, sizeof fixed) != sizeof fixed)
-                break;
+            if (m_file.read(fixed, sizeof fixed) != sizeof fixed) break;
             const auto local = format::parseLocalHeader(fixed);
-            if (!local)
-                break;
+            if (!local) break;
             // Without sizes in the header (a data descriptor follows the data) the next header
             // cannot be found.
-            if ((local->Flags & format::kFlagDataDescriptor) && local->CompressedSize == 0)
-                break;
-            const std::uint64_t dataStart = offset + format::kLocalHeaderSize + local->FileNameLength + local->ExtraFieldLength;
-            if (dataStart + local->CompressedSize > fileSize)
-                break;
+            if ((local->Flags & format::kFlagDataDescriptor) && local->CompressedSize == 0) break;
+            const std::uint64_t dataStart =
+                offset + format::kLocalHeaderSize + local->FileNameLength + local->ExtraFieldLength;
+            if (dataStart + local->CompressedSize > fileSize) break;
             TZipHeaderInfo entry;
             entry.VersionNeeded = local->VersionNeeded;
             entry.Flags = local->Flags;
@@ -246,7 +231,8 @@ private:
             entry.LocalExtraFieldLength = local->ExtraFieldLength;
             entry.RelativeOffset = static_cast<std::uint32_t>(offset);
             entry.StoredName.resize(local->FileNameLength);
-            if (m_file.read(entry.StoredName.data(), entry.StoredName.size()) != entry.StoredName.size())
+            if (m_file.read(entry.StoredName.data(), entry.StoredName.size()) !=
+                entry.StoredName.size())
                 break;
             DecodeStoredName(entry);
             entries.push_back(std::move(entry));
@@ -254,26 +240,24 @@ private:
             if (local->Flags & format::kFlagDataDescriptor)
                 offset += descriptorLength(offset, fileSize);
         }
-        if (entries.empty())
-            Fail(ErrorKind::EBadZipFile, kMsgNotAZip);
+        if (entries.empty()) Fail(ErrorKind::EBadZipFile, kMsgNotAZip);
         m_engine.m_entries = std::move(entries);
         m_engine.m_directoryRebuilt = true;
         m_engine.m_endCentral = TEndCentral{};
         m_engine.m_endCentral.TotalEntries = static_cast<std::uint16_t>(m_engine.m_entries.size());
     }
 
-    std::uint64_t descriptorLength(std::uint64_t offset, std::uint64_t fileSize)
-    {
+    std::uint64_t descriptorLength(std::uint64_t offset, std::uint64_t fileSize) {
         unsigned char signature[4];
         seek(offset);
-        if (offset + 4 <= fileSize && m_file.read(signature, 4) == 4 && format::get32(signature) == 0x08074b50)
+        if (offset + 4 <= fileSize && m_file.read(signature, 4) == 4 &&
+            format::get32(signature) == 0x08074b50)
             return 16;
         return 12;
     }
 };
 
-void ZipEngine::ReadDirectory()
-{
+void ZipEngine::ReadDirectory() {
     m_cancelRequested = false;
     ZipReadJob(*this).run();
 }
@@ -284,35 +268,37 @@ enum class EntryOutcome { Good, Bad };
 
 // Where the entry's data goes: a file being extracted, or nowhere when testing.
 class EntryOutput {
-public:
+  public:
     virtual ~EntryOutput() = default;
     virtual bool write(const unsigned char* data, std::size_t size) = 0;
 };
 
 class DiscardOutput : public EntryOutput {
-public:
+  public:
     bool write(const unsigned char*, std::size_t) override { return true; }
 };
 
 class FileOutput : public EntryOutput {
-public:
+  public:
     explicit FileOutput(platform::File file) : m_file(std::move(file)) {}
-    bool write(const unsigned char* data, std::size_t size) override { return m_file.write(data, size); }
+    bool write(const unsigned char* data, std::size_t size) override {
+        return m_file.write(data, size);
+    }
     void close() { m_file.close(); }
 
-private:
+  private:
     platform::File m_file;
 };
 
 class ZipExtractJob : public ArchiveInput {
-public:
+  public:
     ZipExtractJob(ZipEngine& engine, bool testOnly)
-        : ArchiveInput(engine), m_testOnly(testOnly), m_buffer(kStreamBufferSize), m_output(kStreamBufferSize)
-    {
-    }
+        : ArchiveInput(engine),
+          m_testOnly(testOnly),
+          m_buffer(kStreamBufferSize),
+          m_output(kStreamBufferSize) {}
 
-    int run()
-    {
+    int run() {
         ScopeExit emptyList{[this] { m_engine.FilesList.clear(); }};
         m_engine.m_skipped.clear();
         ensureDirectory();
@@ -321,37 +307,31 @@ public:
         setProgressTotal(selectEntries());
         int passed = 0;
         for (auto& entry : m_engine.m_entries) {
-            if (!entry.Selected)
-                continue;
+            if (!entry.Selected) continue;
             const bool ok = processEntry(entry);
             entry.TestState = ok ? TTestState::Good : TTestState::Bad;
-            if (ok)
-                ++passed;
+            if (ok) ++passed;
         }
         m_file.close();
         return passed;
     }
 
-private:
-    void ensureDirectory()
-    {
+  private:
+    void ensureDirectory() {
         bool stale = !m_engine.m_directoryLoaded;
         if (!stale) {
             const auto info = files().stat(m_engine.m_directoryFile);
             stale = !info || info->modified != m_engine.m_directoryTime;
         }
         if (stale) {
-            if (m_engine.m_directoryLoaded)
-                m_engine.m_zipName = m_engine.m_directoryFile;
+            if (m_engine.m_directoryLoaded) m_engine.m_zipName = m_engine.m_directoryFile;
             ZipReadJob(m_engine).run();
         }
     }
 
-    std::uint64_t selectEntries()
-    {
+    std::uint64_t selectEntries() {
         std::vector<std::string> masks;
-        for (const auto& mask : m_engine.FilesList)
-            masks.push_back(platform::LowerCase(mask));
+        for (const auto& mask : m_engine.FilesList) masks.push_back(platform::LowerCase(mask));
         std::uint64_t total = 0;
         for (auto& entry : m_engine.m_entries) {
             entry.TestState = TTestState::NotTested;
@@ -363,26 +343,25 @@ private:
             else if (m_engine.DoAll)
                 entry.Selected = true;
             else
-                entry.Selected = matchesAny(masks, platform::LowerCase(entry.PathName + entry.FileName));
-            if (entry.Selected)
-                total += entry.UncompressedSize;
+                entry.Selected =
+                    matchesAny(masks, platform::LowerCase(entry.PathName + entry.FileName));
+            if (entry.Selected) total += entry.UncompressedSize;
         }
         return total;
     }
 
-    static bool matchesAny(const std::vector<std::string>& masks, const std::string& name)
-    {
-        return std::any_of(masks.begin(), masks.end(), [&](const std::string& mask) { return MatchListMask(mask, name); });
+    static bool matchesAny(const std::vector<std::string>& masks, const std::string& name) {
+        return std::any_of(masks.begin(), masks.end(),
+                           [&](const std::string& mask) { return MatchListMask(mask, name); });
     }
 
-    void note(const TZipHeaderInfo& entry, const std::string& why)
-    {
+    void note(const TZipHeaderInfo& entry, const std::string& why) {
         m_engine.m_skipped.push_back(entry.PathName + entry.FileName + ": " + why);
     }
 
-    void createFolders(const std::string& folder)
-    {
-        for (std::size_t pos = folder.find('\\', 3); pos != std::string::npos; pos = folder.find('\\', pos + 1)) {
+    void createFolders(const std::string& folder) {
+        for (std::size_t pos = folder.find('\\', 3); pos != std::string::npos;
+             pos = folder.find('\\', pos + 1)) {
             const std::string prefix = folder.substr(0, pos);
             // A folder that cannot be made fails the file's own open, which is reported.
             if (prefix.size() > 2 && !files().isDirectory(prefix))
@@ -390,12 +369,11 @@ private:
         }
     }
 
-    bool processEntry(TZipHeaderInfo& entry)
-    {
-        if (m_testOnly)
-            return checkEntry(entry, nullptr, "");
+    bool processEntry(TZipHeaderInfo& entry) {
+        if (m_testOnly) return checkEntry(entry, nullptr, "");
         // Every extraction, whoever asks for it, finds its place here and nowhere else.
-        const auto place = ExtractTarget(m_engine.m_destDir, entry.PathName, entry.FileName, m_engine.RecreateDirs);
+        const auto place = ExtractTarget(m_engine.m_destDir, entry.PathName, entry.FileName,
+                                         m_engine.RecreateDirs);
         if (!place) {
             note(entry, kMsgLeavesTarget);
             return false;
@@ -415,8 +393,7 @@ private:
                 note(entry, SameFileText(*earlier));
                 return false;
             }
-            if (!mayReplace(entry, *existing))
-                return false;
+            if (!mayReplace(entry, *existing)) return false;
         }
         createFolders(folder);
         const std::string temp = system().tempFileName(folder, "brx");
@@ -431,11 +408,9 @@ private:
             return false;
         }
         FileOutput output(std::move(opened.file));
-        if (!checkEntry(entry, &output, target))
-            return false;
+        if (!checkEntry(entry, &output, target)) return false;
         output.close();
-        if (!commit(entry, temp, target, existing.has_value()))
-            return false;
+        if (!commit(entry, temp, target, existing.has_value())) return false;
         m_extracted.emplace(files().longPathName(target).value_or(target),
                             entry.PathName + entry.FileName);
         return true;
@@ -443,41 +418,48 @@ private:
 
     // The stored name of the entry this extraction already wrote to the file at `target`, as
     // the drive resolves it.
-    std::optional<std::string> extractedBefore(const std::string& target)
-    {
+    std::optional<std::string> extractedBefore(const std::string& target) {
         const auto file = files().longPathName(target);
         const auto found = m_extracted.find(file.value_or(target));
-        if (found == m_extracted.end())
-            return std::nullopt;
+        if (found == m_extracted.end()) return std::nullopt;
         return found->second;
     }
 
-    bool mayReplace(const TZipHeaderInfo& entry, const platform::FileInfo& existing)
-    {
+    bool mayReplace(const TZipHeaderInfo& entry, const platform::FileInfo& existing) {
         const std::uint32_t fileTime = dosTimeOf(existing.modified);
         bool replace = false;
         switch (m_engine.OverwriteMode) {
-        case TOverwriteMode::Always: replace = true; break;
-        case TOverwriteMode::Never: replace = false; break;
-        case TOverwriteMode::ifNewer: replace = entry.DateTime > fileTime; break;
-        case TOverwriteMode::ifOlder: replace = entry.DateTime < fileTime; break;
-        case TOverwriteMode::Prompt:
-            replace = m_engine.OnQuestion
-                && m_engine.OnQuestion(kCaptionFileExists, "Replace existing file " + entry.PathName + entry.FileName + "?");
-            break;
+            case TOverwriteMode::Always:
+                replace = true;
+                break;
+            case TOverwriteMode::Never:
+                replace = false;
+                break;
+            case TOverwriteMode::ifNewer:
+                replace = entry.DateTime > fileTime;
+                break;
+            case TOverwriteMode::ifOlder:
+                replace = entry.DateTime < fileTime;
+                break;
+            case TOverwriteMode::Prompt:
+                replace = m_engine.OnQuestion &&
+                          m_engine.OnQuestion(
+                              kCaptionFileExists,
+                              "Replace existing file " + entry.PathName + entry.FileName + "?");
+                break;
         }
-        if (!replace)
-            return false;
+        if (!replace) return false;
         if ((existing.attributes & platform::kAttrReadOnly) && !m_engine.ReplaceReadOnly)
             return false;
         return true;
     }
 
-    bool commit(const TZipHeaderInfo& entry, const std::string& temp, const std::string& target, bool existed)
-    {
+    bool commit(const TZipHeaderInfo& entry, const std::string& temp, const std::string& target,
+                bool existed) {
         if (existed) {
             const std::uint32_t attributes = files().getAttributes(target);
-            if (attributes != platform::kInvalidAttributes && (attributes & platform::kAttrReadOnly))
+            if (attributes != platform::kInvalidAttributes &&
+                (attributes & platform::kAttrReadOnly))
                 // Should the file stay read-only, replacing it fails and is reported.
                 (void)files().setAttributes(target, attributes & ~platform::kAttrReadOnly);
         }
@@ -488,17 +470,16 @@ private:
         // The data is whole and checked; a time or attribute the drive refuses does not undo it.
         (void)files().setFileTime(target, fileTimeOfDos(entry.DateTime));
         if (m_engine.RetainAttributes) {
-            constexpr std::uint32_t kKept = platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive;
+            constexpr std::uint32_t kKept = platform::kAttrReadOnly | platform::kAttrHidden |
+                                            platform::kAttrSystem | platform::kAttrArchive;
             (void)files().setAttributes(target, entry.ExternalAttributes & kKept);
         }
         return true;
     }
 
     // Reads, decrypts and decompresses one entry into `output` (or nowhere) and checks its CRC.
-    bool checkEntry(const TZipHeaderInfo& entry, EntryOutput* output, const std::string& target)
-    {
-        if (entry.FileName.empty() && entry.UncompressedSize == 0)
-            return true;
+    bool checkEntry(const TZipHeaderInfo& entry, EntryOutput* output, const std::string& target) {
+        if (entry.FileName.empty() && entry.UncompressedSize == 0) return true;
         (void)target;
         try {
             if (!positionAtData(entry)) {
@@ -518,22 +499,24 @@ private:
                 remaining -= sizeof header;
                 crypt->decrypt(header, sizeof header);
                 const unsigned char check = (entry.Flags & format::kFlagDataDescriptor)
-                    ? static_cast<unsigned char>(entry.DateTime >> 8)
-                    : static_cast<unsigned char>(entry.CRC32 >> 24);
+                                                ? static_cast<unsigned char>(entry.DateTime >> 8)
+                                                : static_cast<unsigned char>(entry.CRC32 >> 24);
                 if (header[format::kEncryptionHeaderSize - 1] != check) {
                     note(entry, "wrong password");
                     return false;
                 }
             }
-            if (entry.CompressionMethod != format::kMethodStored && entry.CompressionMethod != format::kMethodDeflated) {
+            if (entry.CompressionMethod != format::kMethodStored &&
+                entry.CompressionMethod != format::kMethodDeflated) {
                 if (!m_testOnly && m_engine.OnMessage)
                     m_engine.OnMessage(kCaptionZipError, kMsgUnknownMethod);
                 note(entry, kMsgUnknownMethod);
                 return false;
             }
-            const auto result = entry.CompressionMethod == format::kMethodStored
-                ? copyStored(entry, remaining, crypt ? &*crypt : nullptr, output)
-                : inflateData(entry, remaining, crypt ? &*crypt : nullptr, output);
+            const auto result =
+                entry.CompressionMethod == format::kMethodStored
+                    ? copyStored(entry, remaining, crypt ? &*crypt : nullptr, output)
+                    : inflateData(entry, remaining, crypt ? &*crypt : nullptr, output);
             if (!result) {
                 note(entry, "damaged data");
                 return false;
@@ -544,31 +527,27 @@ private:
             }
             return true;
         } catch (const Error& error) {
-            if (error.kind() != ErrorKind::EBiggerThanUncompressed && error.kind() != ErrorKind::ECantWriteUCF)
+            if (error.kind() != ErrorKind::EBiggerThanUncompressed &&
+                error.kind() != ErrorKind::ECantWriteUCF)
                 throw;
             note(entry, error.what());
             return false;
         }
     }
 
-    bool positionAtData(const TZipHeaderInfo& entry)
-    {
+    bool positionAtData(const TZipHeaderInfo& entry) {
         openPart(entry.DiskNumberStart);
         seek(entry.RelativeOffset);
         unsigned char fixed[format::kLocalHeaderSize];
-        if (!readExact(fixed, sizeof fixed))
-            return false;
+        if (!readExact(fixed, sizeof fixed)) return false;
         const auto local = format::parseLocalHeader(fixed);
-        if (!local)
-            return false;
+        if (!local) return false;
         return skip(static_cast<std::uint64_t>(local->FileNameLength) + local->ExtraFieldLength);
     }
 
     // Reads exactly `size` bytes of entry data; an archive that ends first is fatal.
-    void readData(unsigned char* buffer, std::size_t size)
-    {
-        if (!readExact(buffer, size))
-            Fail(ErrorKind::EFatalUnzipError, kMsgPrematureEnd);
+    void readData(unsigned char* buffer, std::size_t size) {
+        if (!readExact(buffer, size)) Fail(ErrorKind::EFatalUnzipError, kMsgPrematureEnd);
     }
 
     struct Produced {
@@ -576,35 +555,34 @@ private:
         std::uint32_t crc = 0;
     };
 
-    void emit(const TZipHeaderInfo& entry, Produced& produced, const unsigned char* data, std::size_t size, EntryOutput* output)
-    {
-        if (size == 0)
-            return;
+    void emit(const TZipHeaderInfo& entry, Produced& produced, const unsigned char* data,
+              std::size_t size, EntryOutput* output) {
+        if (size == 0) return;
         if (produced.size + size > entry.UncompressedSize)
             Fail(ErrorKind::EBiggerThanUncompressed, kMsgBiggerThanUncompressed);
-        produced.crc = static_cast<std::uint32_t>(crc32(produced.crc, data, static_cast<uInt>(size)));
+        produced.crc =
+            static_cast<std::uint32_t>(crc32(produced.crc, data, static_cast<uInt>(size)));
         produced.size += size;
-        if (output && !output->write(data, size))
-            Fail(ErrorKind::ECantWriteUCF, kMsgCantWriteUCF);
+        if (output && !output->write(data, size)) Fail(ErrorKind::ECantWriteUCF, kMsgCantWriteUCF);
         advance(size);
     }
 
-    std::optional<Produced> copyStored(const TZipHeaderInfo& entry, std::uint64_t remaining, PkCrypt* crypt, EntryOutput* output)
-    {
+    std::optional<Produced> copyStored(const TZipHeaderInfo& entry, std::uint64_t remaining,
+                                       PkCrypt* crypt, EntryOutput* output) {
         Produced produced;
         while (remaining > 0) {
-            const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, m_buffer.size()));
+            const std::size_t chunk =
+                static_cast<std::size_t>(std::min<std::uint64_t>(remaining, m_buffer.size()));
             readData(m_buffer.data(), chunk);
             remaining -= chunk;
-            if (crypt)
-                crypt->decrypt(m_buffer.data(), chunk);
+            if (crypt) crypt->decrypt(m_buffer.data(), chunk);
             emit(entry, produced, m_buffer.data(), chunk, output);
         }
         return produced;
     }
 
-    std::optional<Produced> inflateData(const TZipHeaderInfo& entry, std::uint64_t remaining, PkCrypt* crypt, EntryOutput* output)
-    {
+    std::optional<Produced> inflateData(const TZipHeaderInfo& entry, std::uint64_t remaining,
+                                        PkCrypt* crypt, EntryOutput* output) {
         if (!m_inflater)
             m_inflater.emplace();
         else
@@ -620,11 +598,11 @@ private:
             if (z.avail_in == 0) {
                 if (remaining == 0)
                     return std::nullopt;  // the stream needs more than the entry holds
-                const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, m_buffer.size()));
+                const std::size_t chunk =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(remaining, m_buffer.size()));
                 readData(m_buffer.data(), chunk);
                 remaining -= chunk;
-                if (crypt)
-                    crypt->decrypt(m_buffer.data(), chunk);
+                if (crypt) crypt->decrypt(m_buffer.data(), chunk);
                 z.next_in = m_buffer.data();
                 z.avail_in = static_cast<uInt>(chunk);
             }
@@ -647,14 +625,12 @@ private:
     std::map<std::string, std::string> m_extracted;
 };
 
-int ZipEngine::ExtractEntries()
-{
+int ZipEngine::ExtractEntries() {
     m_cancelRequested = false;
     return ZipExtractJob(*this, false).run();
 }
 
-bool ZipEngine::TestArchive()
-{
+bool ZipEngine::TestArchive() {
     // A cancel request left from an earlier operation must not stop this one.
     m_cancelRequested = false;
     const int passed = ZipExtractJob(*this, true).run();

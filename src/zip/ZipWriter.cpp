@@ -124,7 +124,8 @@ class ZipWriteJob : public ZipJob {
             output.abandon();
             m_old.close();
             platform::DiscardFile(files(), current);
-            for (const std::string& pending : m_pendingTemporary) platform::DiscardFile(files(), pending);
+            for (const std::string& pending : m_pendingTemporary)
+                platform::DiscardFile(files(), pending);
             throw;
         }
         m_pendingTemporary.push_back(output.partName());
@@ -163,7 +164,8 @@ class ZipWriteJob : public ZipJob {
             } else {
                 const auto info = files().stat(entry);
                 if (!info || info->isDirectory() || excluded(entry) ||
-                    archiveBitTestFails(info->attributes) || platform::EqualNoCase(entry, m_engine.m_zipName))
+                    archiveBitTestFails(info->attributes) ||
+                    platform::EqualNoCase(entry, m_engine.m_zipName))
                     continue;
                 total += info->size;
                 m_items.push_back({entry, false, std::move(info), identityOf(entry)});
@@ -232,7 +234,9 @@ class ZipWriteJob : public ZipJob {
         return name;
     }
 
-    static std::string key(const std::string& windowsName) { return platform::LowerCase(windowsName); }
+    static std::string key(const std::string& windowsName) {
+        return platform::LowerCase(windowsName);
+    }
 
     // --- an existing archive ------------------------------------------------------------------
 
@@ -760,9 +764,9 @@ class ZipWriteJob : public ZipJob {
     // one file) would read as part of it.
     void removeStaleParts() {
         for (const std::string& old : m_oldParts) {
-            const bool kept =
-                std::any_of(m_finalNames.begin(), m_finalNames.end(),
-                            [&](const std::string& name) { return platform::EqualNoCase(name, old); });
+            const bool kept = std::any_of(
+                m_finalNames.begin(), m_finalNames.end(),
+                [&](const std::string& name) { return platform::EqualNoCase(name, old); });
             if (!kept) platform::DiscardFile(files(), old);
         }
     }

@@ -6,7 +6,7 @@
 namespace brx::zip {
 
 class Deflater {
-public:
+  public:
     explicit Deflater(int level);
     ~Deflater() { deflateEnd(&m_stream); }
     Deflater(const Deflater&) = delete;
@@ -16,12 +16,12 @@ public:
     void reset() { deflateReset(&m_stream); }
     z_stream& stream() { return m_stream; }
 
-private:
+  private:
     z_stream m_stream{};
 };
 
 class Inflater {
-public:
+  public:
     Inflater();
     ~Inflater() { inflateEnd(&m_stream); }
     Inflater(const Inflater&) = delete;
@@ -30,7 +30,7 @@ public:
     void reset() { inflateReset(&m_stream); }
     z_stream& stream() { return m_stream; }
 
-private:
+  private:
     z_stream m_stream{};
 };
 

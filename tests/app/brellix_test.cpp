@@ -1,18 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "backup/BackupSets.h"
 #include "core/ZipSetup.h"
@@ -30,15 +30,13 @@ struct ProgramRun {
     std::string err;
 };
 
-std::string Quoted(const std::string& text)
-{
+std::string Quoted(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 
-std::string Slurp(const std::string& path)
-{
+std::string Slurp(const std::string& path) {
     std::ifstream in(path);
     std::ostringstream text;
     text << in.rdbuf();
@@ -46,13 +44,12 @@ std::string Slurp(const std::string& path)
 }
 
 class BrellixProgram : public ::testing::Test {
-protected:
+  protected:
     test::TestMachine machine;
 
-    ProgramRun Start(const std::string& program, const std::vector<std::string>& arguments)
-    {
-        std::string command = std::string(BRX_APP_DIR) + "/" + program + " --machine "
-                              + Quoted(machine.dir());
+    ProgramRun Start(const std::string& program, const std::vector<std::string>& arguments) {
+        std::string command =
+            std::string(BRX_APP_DIR) + "/" + program + " --machine " + Quoted(machine.dir());
         for (const std::string& argument : arguments) command += " " + Quoted(argument);
         const std::string errFile = machine.dir() + "/stderr.txt";
         command += " 2>" + Quoted(errFile);
@@ -69,14 +66,12 @@ protected:
         return run;
     }
 
-    std::string ProgramFile(const std::string& name)
-    {
+    std::string ProgramFile(const std::string& name) {
         return machine.layout().programDirectory + "\\" + name;
     }
 
     // brxset.ini from sections of "key=value" lines; configurations have their own sections.
-    void Settings(const std::map<std::string, std::vector<std::string>>& sections)
-    {
+    void Settings(const std::map<std::string, std::vector<std::string>>& sections) {
         std::string text = "[BackupPreferences]\r\ncurconfig=1\r\n";
         for (const auto& [section, lines] : sections) {
             text += "[" + section + "]\r\n";
@@ -85,24 +80,22 @@ protected:
         machine.writeFile(ProgramFile("brxset.ini"), text);
     }
     // The what-to-back-up list of a configuration with exactly these items ticked.
-    static std::vector<std::string> Ticks(std::initializer_list<int> items)
-    {
+    static std::vector<std::string> Ticks(std::initializer_list<int> items) {
         std::vector<std::string> lines;
         for (int i = 0; i < 21; ++i)
-            lines.push_back(std::to_string(i) + "="
-                            + (std::find(items.begin(), items.end(), i) != items.end() ? "1" : "0"));
+            lines.push_back(std::to_string(i) + "=" +
+                            (std::find(items.begin(), items.end(), i) != items.end() ? "1" : "0"));
         return lines;
     }
-    static int Count(const std::string& text, const std::string& part)
-    {
+    static int Count(const std::string& text, const std::string& part) {
         int count = 0;
-        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
         return count;
     }
 };
 
-TEST_F(BrellixProgram, ScheduleWithAnUnknownItemEndsAtOnceWithoutOutput)
-{
+TEST_F(BrellixProgram, ScheduleWithAnUnknownItemEndsAtOnceWithoutOutput) {
     for (const char* program : {"brellix2k", "brellixnt"}) {
         SCOPED_TRACE(program);
         const ProgramRun run = Start(program, {"--batch", "schedule", "x"});
@@ -113,10 +106,11 @@ TEST_F(BrellixProgram, ScheduleWithAnUnknownItemEndsAtOnceWithoutOutput)
     }
 }
 
-TEST_F(BrellixProgram, CleanDeleteRemovesTheFileAndTheCleanupShortcut)
-{
-    const std::string startup = machine.layout().profileDirectory + "\\Start Menu\\Programs\\Startup\\";
-    machine.writeFile(ProgramFile("brxset.ini"), "[DefaultDirectories]\r\nStartUp=" + startup + "\r\n");
+TEST_F(BrellixProgram, CleanDeleteRemovesTheFileAndTheCleanupShortcut) {
+    const std::string startup =
+        machine.layout().profileDirectory + "\\Start Menu\\Programs\\Startup\\";
+    machine.writeFile(ProgramFile("brxset.ini"),
+                      "[DefaultDirectories]\r\nStartUp=" + startup + "\r\n");
     machine.writeFile("C:\\leftover.bat", "@echo off\r\n");
     machine.writeFile(startup + "cleanup.lnk", "link");
     machine.writeFile(startup + "other.lnk", "link");
@@ -130,8 +124,7 @@ TEST_F(BrellixProgram, CleanDeleteRemovesTheFileAndTheCleanupShortcut)
     EXPECT_TRUE(machine.exists(startup + "other.lnk"));
 }
 
-TEST_F(BrellixProgram, BatchPrintsMessagesAndReportsAFailedRunInItsStatus)
-{
+TEST_F(BrellixProgram, BatchPrintsMessagesAndReportsAFailedRunInItsStatus) {
     // brxset.ini cannot be written: a directory stands in its way.
     std::filesystem::create_directories(machine.host(ProgramFile("brxset.ini")));
 
@@ -143,8 +136,7 @@ TEST_F(BrellixProgram, BatchPrintsMessagesAndReportsAFailedRunInItsStatus)
 }
 
 // The value of `key` in brxset.ini, looked up as text ("" when missing).
-std::string SettingValue(const std::string& ini, const std::string& key)
-{
+std::string SettingValue(const std::string& ini, const std::string& key) {
     std::istringstream lines(ini);
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -155,8 +147,7 @@ std::string SettingValue(const std::string& ini, const std::string& key)
 
 // An unattended DorAdur restarts the machine; the next batch start completes it exactly as the
 // window's first showing does, and prints the status text.
-TEST_F(BrellixProgram, BatchCompletesTheDorAdurOfTheLastStartAndPrintsTheStatusText)
-{
+TEST_F(BrellixProgram, BatchCompletesTheDorAdurOfTheLastStartAndPrintsTheStatusText) {
     const ProgramRun dorAdur = Start("brellix2k", {"--batch", "schedule", "r"});
     EXPECT_EQ(dorAdur.status, 0) << dorAdur.out;
     EXPECT_EQ(SettingValue(machine.readFile(ProgramFile("brxset.ini")), "JustDone"), "1");
@@ -174,8 +165,7 @@ TEST_F(BrellixProgram, BatchCompletesTheDorAdurOfTheLastStartAndPrintsTheStatusT
 }
 
 // A hive that DorAdur cannot save is named, and the batch run says it failed.
-TEST_F(BrellixProgram, BatchDorAdurThatCannotHandleAHiveListsItAndFails)
-{
+TEST_F(BrellixProgram, BatchDorAdurThatCannotHandleAHiveListsItAndFails) {
     const std::string software =
         machine.host(machine.layout().systemDirectory + "\\config\\SOFTWARE");
     std::filesystem::resize_file(software, 0x1800);
@@ -187,8 +177,7 @@ TEST_F(BrellixProgram, BatchDorAdurThatCannotHandleAHiveListsItAndFails)
     EXPECT_EQ(SettingValue(machine.readFile(ProgramFile("brxset.ini")), "JustDone"), "");
 }
 
-TEST_F(BrellixProgram, TheStatusOfAScheduledStartCollectsEveryRun)
-{
+TEST_F(BrellixProgram, TheStatusOfAScheduledStartCollectsEveryRun) {
     struct Case {
         const char* name;
         std::vector<std::string> first;  // BackupPreferences1
@@ -200,7 +189,10 @@ TEST_F(BrellixProgram, TheStatusOfAScheduledStartCollectsEveryRun)
     // run ends, and so does the start); configuration 2 always works.
     const Case cases[] = {
         {"a file is missing", {"Target=C:\\BK1"}, Ticks({7, 8}), true, "  C:\\bootfont.bin\n"},
-        {"the run ends", {"Target=C:\\BK1", "BackupType=3", "NewBackupType=1"}, Ticks({7}), false,
+        {"the run ends",
+         {"Target=C:\\BK1", "BackupType=3", "NewBackupType=1"},
+         Ticks({7}),
+         false,
          "WARNING:\n"},
     };
     for (const Case& c : cases) {
@@ -223,36 +215,37 @@ TEST_F(BrellixProgram, TheStatusOfAScheduledStartCollectsEveryRun)
     }
 }
 
-TEST_F(BrellixProgram, DisketteRequestsThatNobodyAnswersEndTheRunAtOnce)
-{
+TEST_F(BrellixProgram, DisketteRequestsThatNobodyAnswersEndTheRunAtOnce) {
     struct Case {
         const char* name;
-        std::string answers;   // what the --answers file holds
+        std::string answers;  // what the --answers file holds
         const char* printed;
     };
     const Case cases[] = {
-        {"nobody there", "", "WARNING:\n  The following file(s) could not be copied:\n  \n  Backup Canceled\n"},
+        {"nobody there", "",
+         "WARNING:\n  The following file(s) could not be copied:\n  \n  Backup Canceled\n"},
         // Someone said OK but put no disk in: nothing can be written, and the run says so.
         {"OK without a disk", "Ok\n", "Brellix 2000: Unable to create A:\\\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(machine.dir() + "/A");   // no diskette in A:
+        std::filesystem::remove_all(machine.dir() + "/A");  // no diskette in A:
         Settings({{"BackupPreferences1", {"Target=A:\\"}}, {"Checks1", Ticks({1})}});
         const std::string answers = machine.dir() + "/answers.txt";
         std::ofstream(answers, std::ios::trunc) << c.answers;
 
-        const ProgramRun run = Start("brellix2k", {"--batch", "--answers", answers, "schedule", "1"});
+        const ProgramRun run =
+            Start("brellix2k", {"--batch", "--answers", answers, "schedule", "1"});
 
         EXPECT_EQ(run.status, 1) << run.out;
-        EXPECT_EQ(Count(run.out, "Insert Disk - Brellix 2000: Please insert a disk."), 1) << run.out;
+        EXPECT_EQ(Count(run.out, "Insert Disk - Brellix 2000: Please insert a disk."), 1)
+            << run.out;
         EXPECT_NE(run.out.find(c.printed), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("Not enough room"), std::string::npos) << run.out;
     }
 }
 
-TEST_F(BrellixProgram, ADorAdurThatRestartsTheMachineEndsWithItsTrueStatus)
-{
+TEST_F(BrellixProgram, ADorAdurThatRestartsTheMachineEndsWithItsTrueStatus) {
     // Without the restore right no hive can be replaced: the warning list asks to restart, and
     // the restart that follows must not turn the failure into success.
     for (const char* right : {"1", "0"}) {
@@ -265,8 +258,7 @@ TEST_F(BrellixProgram, ADorAdurThatRestartsTheMachineEndsWithItsTrueStatus)
     }
 }
 
-TEST_F(BrellixProgram, ACommandLineThatAsksForNothingEndsWithoutAWindow)
-{
+TEST_F(BrellixProgram, ACommandLineThatAsksForNothingEndsWithoutAWindow) {
     // No display is needed: the window's start ends before it would open one.
     const ProgramRun run = Start("brellix2k", {"BOOTUP"});
     EXPECT_EQ(run.status, 0);
@@ -275,17 +267,17 @@ TEST_F(BrellixProgram, ACommandLineThatAsksForNothingEndsWithoutAWindow)
 
 // A backup killed at any moment (the machine loses power, the process is killed) never spoils
 // the restore: "Most Recent Backup" is always a set whose run ended.
-TEST(BrellixKilled, ABackupKilledAtAnyMomentLeavesTheMostRecentBackupRestorable)
-{
+TEST(BrellixKilled, ABackupKilledAtAnyMomentLeavesTheMostRecentBackupRestorable) {
     test::ProgramOnMachine m;
     test::TestMachine& machine = m.machine;
     const std::string program = std::string(BRX_APP_DIR) + "/brellix2k";
     const std::string settings = machine.layout().programDirectory + "\\brxset.ini";
     // The registry and the boot files, then a package that keeps the run busy for a while.
-    machine.writeFile(settings, "[BackupPreferences]\r\ncurconfig=1\r\nMaxNum=100\r\n"
-                                "[BackupPreferences1]\r\nTarget=C:\\BK\r\n"
-                                "[MultiFiles0]\r\nFileName=Data\r\nFileType0=\"|C:\\DATA\\*.bin\"\r\n"
-                                "Path=C:\\DATA\\\r\nCheck1=1\r\n");
+    machine.writeFile(settings,
+                      "[BackupPreferences]\r\ncurconfig=1\r\nMaxNum=100\r\n"
+                      "[BackupPreferences1]\r\nTarget=C:\\BK\r\n"
+                      "[MultiFiles0]\r\nFileName=Data\r\nFileType0=\"|C:\\DATA\\*.bin\"\r\n"
+                      "Path=C:\\DATA\\\r\nCheck1=1\r\n");
     std::string data(6'000'000, '\0');
     std::uint32_t seed = 1;
     for (char& c : data) c = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
@@ -378,11 +370,12 @@ TEST(BrellixKilled, ABackupKilledAtAnyMomentLeavesTheMostRecentBackupRestorable)
     EXPECT_GT(unfinished, 0) << "no kill cut a run off";
 
     std::string restoredFrom;
-    restore::RestorePage page(restoring, [&](const std::string& path, restore::RestoreSourceKind kind,
-                                             const restore::RestoreExtents& extents) {
-        restoredFrom = path.substr(0, path.rfind('\\') + 1);
-        restore::RestoreRun(restoring).RunRestore(path, kind, extents);
-    });
+    restore::RestorePage page(restoring,
+                              [&](const std::string& path, restore::RestoreSourceKind kind,
+                                  const restore::RestoreExtents& extents) {
+                                  restoredFrom = path.substr(0, path.rfind('\\') + 1);
+                                  restore::RestoreRun(restoring).RunRestore(path, kind, extents);
+                              });
     page.Load();
     page.source = restore::kBrellixBackupsSource;
     page.FillBackupList();
@@ -395,8 +388,9 @@ TEST(BrellixKilled, ABackupKilledAtAnyMomentLeavesTheMostRecentBackupRestorable)
     ASSERT_FALSE(restoredFrom.empty()) << ::testing::PrintToString(m.ui().Messages());
     EXPECT_EQ(contents(machine.host(restoredFrom)), complete) << restoredFrom;
     for (const std::string& name : complete)
-        EXPECT_EQ(std::system(("unzip -tqq " + Quoted(machine.host(restoredFrom + name))
-                               + " >/dev/null 2>&1").c_str()),
+        EXPECT_EQ(std::system(("unzip -tqq " + Quoted(machine.host(restoredFrom + name)) +
+                               " >/dev/null 2>&1")
+                                  .c_str()),
                   0)
             << name;
     EXPECT_FALSE(restoring.run.error) << ::testing::PrintToString(restoring.run.warnings);

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 // A user at the diskette drive: asked for another disk, they put in a fresh empty one; asked
 // for the first or the last disk of an archive, they put that one back.
 class DiskSwappingUi : public core::ScriptedUi {
-public:
+  public:
     core::Answer ShowMessage(const core::Message& message) override {
         const std::string& text = message.text;
         if (swapDisks && platform && message.buttons == core::MessageButtons::OkCancel) {
@@ -59,19 +59,18 @@ public:
 };
 
 class NoRunItems : public core::RunItems {
-public:
+  public:
     void RunBackup(int) override {}
     void RunDorAdur() override {}
     void FillList() override {}
 };
 
 class BackupBench : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = (fs::temp_directory_path() /
-                ("brx-backup-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                 std::to_string(::getpid())))
+        root = (fs::temp_directory_path() / ("brx-backup-" + std::string(info->test_suite_name()) +
+                                             "-" + info->name() + "-" + std::to_string(::getpid())))
                    .string();
         fs::remove_all(root);
         platform::hosted::MachineOptions options;
@@ -128,7 +127,8 @@ protected:
     // Starts the program the way the window does, without flagged runs.
     void Start() {
         // A settings file of this program version: the configurations have their own sections.
-        if (Get("BackupPreferences", "curconfig").empty()) Set("BackupPreferences", "curconfig", "1");
+        if (Get("BackupPreferences", "curconfig").empty())
+            Set("BackupPreferences", "curconfig", "1");
         program = std::make_unique<core::Program>(
             *machine, ntEdition ? editions::Edition::WinNT() : editions::Edition::Win2000(), ui);
         core::InstallZipEngine(*program);
@@ -146,7 +146,9 @@ protected:
         backup->BackupClick(index);
     }
 
-    std::string Host(const std::string& windowsPath) { return *machine->hostedFiles().hostPath(windowsPath); }
+    std::string Host(const std::string& windowsPath) {
+        return *machine->hostedFiles().hostPath(windowsPath);
+    }
 
     std::vector<std::string> SetContents(const std::string& setDirectory) {
         std::vector<std::string> names;

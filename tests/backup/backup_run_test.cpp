@@ -1,10 +1,9 @@
-#include "backup/BackupRun.h"
-
 #include <algorithm>
 #include <random>
 #include <set>
 
 #include "BackupBench.h"
+#include "backup/BackupRun.h"
 #include "platform/Error.h"
 #include "support/RegistryValues.h"
 #include "support/ThrownKind.h"
@@ -15,7 +14,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 class BackupRunTest : public BackupBench {
-protected:
+  protected:
     void SetUp() override {
         BackupBench::SetUp();
         Configure("Target", "C:\\BACKUPS");
@@ -163,7 +162,8 @@ TEST_F(BackupRunTest, VerifyTestsEveryPlainArchive) {
     Run();
     Names verified;
     for (const auto& event : ui.Events())
-        if (event.kind == core::UiEvent::Kind::ProgressStatus && event.text.rfind("Verifying ", 0) == 0)
+        if (event.kind == core::UiEvent::Kind::ProgressStatus &&
+            event.text.rfind("Verifying ", 0) == 0)
             verified.push_back(event.text);
     EXPECT_EQ(verified, (Names{"Verifying autoexec.ntz", "Verifying config.ntz"}));
     // The task bar follows the run: "(Config 1) - <run>% - <archive>%", then the title again.
@@ -195,12 +195,15 @@ TEST_F(BackupRunTest, BlocksContinueWhereThePreviousArchiveStopped) {
         const auto size = fs::file_size(set + "/" + name);
         EXPECT_LE(size, 1000u) << name;
         if (name.rfind("One", 0) == 0) firstSize += size;
-        if (name.rfind("Two", 0) == 0 && (twoFirstPart == 0 || name.find("001") != std::string::npos))
+        if (name.rfind("Two", 0) == 0 &&
+            (twoFirstPart == 0 || name.find("001") != std::string::npos))
             twoFirstPart = size;
     }
     ASSERT_GT(firstSize, 0u);
     EXPECT_LE(twoFirstPart, 1000u - firstSize);
-    EXPECT_GT(std::count_if(parts.begin(), parts.end(), [](const std::string& n) { return n.rfind("Two", 0) == 0; }), 1);
+    EXPECT_GT(std::count_if(parts.begin(), parts.end(),
+                            [](const std::string& n) { return n.rfind("Two", 0) == 0; }),
+              1);
 }
 
 TEST_F(BackupRunTest, SpannedBackupAsksForDisksAndFillsThem) {
@@ -213,7 +216,8 @@ TEST_F(BackupRunTest, SpannedBackupAsksForDisksAndFillsThem) {
     Start();
     Run();
     EXPECT_EQ(ui.disksUsed, 1);
-    EXPECT_TRUE(Contains(ui.Messages(), "Brellix 2000: Please insert first disk with Big.zip on it"));
+    EXPECT_TRUE(
+        Contains(ui.Messages(), "Brellix 2000: Please insert first disk with Big.zip on it"));
     EXPECT_TRUE(Entries().empty());
     // Joined in disk order, the parts are one archive that Info-ZIP tests clean.
     ASSERT_TRUE(fs::exists(ui.disks[0] + "/Big.zip"));
@@ -248,8 +252,9 @@ TEST_F(BackupRunTest, DisketteInTheDriveIsWipedWithoutAQuestion) {
     Start();
     Run();
     EXPECT_EQ(SetContents("A:\\"), Names{"autoexec.ntz"});
-    EXPECT_FALSE(Contains(ui.Messages(), "Insert Disk - Brellix 2000: Please insert a disk.  Warning - "
-                                         "all data will be deleted from the disk."));
+    EXPECT_FALSE(Contains(ui.Messages(),
+                          "Insert Disk - Brellix 2000: Please insert a disk.  Warning - "
+                          "all data will be deleted from the disk."));
     EXPECT_EQ(UnzipTest(root + "/machine/A/autoexec.ntz"), 0);
 }
 
@@ -385,7 +390,7 @@ namespace brx::backup::test {
 namespace {
 
 class RegistryBackupTest : public BackupRunTest {
-protected:
+  protected:
     RegistryBackupTest() { withHives = true; }
 };
 
@@ -398,9 +403,12 @@ TEST_F(RegistryBackupTest, FullSetThenIncrementalWithoutChangesHoldsOnlyTheRegis
     EXPECT_EQ(full, "C:\\BACKUPS\\12-09-2026\\");
     EXPECT_EQ(SetContents(full), (Names{"autoexec.ntz", "boot.inz", "config.ntz", "desktop.zip",
                                         "ntldr.--z", "registry.daz", "system.inz", "win.inz"}));
-    const std::string registry = ::testing::PrintToString(ArchiveNames(Host(full) + "/registry.daz"));
-    for (const char* hive : {"SYSTEM", "SOFTWARE", "SAM", "SECURITY", "DEFAULT", "user0", "user.ini"})
-        EXPECT_NE(registry.find(std::string("/") + hive + "\""), std::string::npos) << hive << registry;
+    const std::string registry =
+        ::testing::PrintToString(ArchiveNames(Host(full) + "/registry.daz"));
+    for (const char* hive :
+         {"SYSTEM", "SOFTWARE", "SAM", "SECURITY", "DEFAULT", "user0", "user.ini"})
+        EXPECT_NE(registry.find(std::string("/") + hive + "\""), std::string::npos)
+            << hive << registry;
     EXPECT_TRUE(fs::exists(Host(layout.windowsDirectory + "\\registry.daz")));
     ExpectArchivesPass(full);
     EXPECT_EQ(Get("Last Backup", "Month"), "12");
@@ -443,7 +451,8 @@ TEST_F(RegistryBackupTest, BlocksAndDiskettesKeepEveryHiveAndEverySource) {
 
         // The archive is read from its last part, as a restore reads it.
         std::string last = set + "registry.daz";
-        for (int part = 1; machine->files().exists(set + "registry.00" + std::to_string(part)); ++part)
+        for (int part = 1; machine->files().exists(set + "registry.00" + std::to_string(part));
+             ++part)
             last = set + "registry.00" + std::to_string(part);
         EXPECT_EQ(last != set + "registry.daz", c.split) << last;
         for (const std::string& archive : {last, layout.windowsDirectory + "\\registry.daz"}) {
@@ -454,10 +463,11 @@ TEST_F(RegistryBackupTest, BlocksAndDiskettesKeepEveryHiveAndEverySource) {
             reader.ReadDirectory();
             std::set<std::string> names;
             for (int i = 0; i < reader.EntryCount(); ++i) names.insert(reader.EntryFileName(i));
-            EXPECT_EQ(names, (std::set<std::string>{"SYSTEM", "SOFTWARE", "SAM", "SECURITY", "DEFAULT",
-                                                    "user0", "user1", "user.ini"}));
+            EXPECT_EQ(names, (std::set<std::string>{"SYSTEM", "SOFTWARE", "SAM", "SECURITY",
+                                                    "DEFAULT", "user0", "user1", "user.ini"}));
         }
-        const std::string desktop = ::testing::PrintToString(ArchiveNames(Host(set + "desktop.zip")));
+        const std::string desktop =
+            ::testing::PrintToString(ArchiveNames(Host(set + "desktop.zip")));
         EXPECT_NE(desktop.find("Shopping list.txt"), std::string::npos) << desktop;
         EXPECT_NE(desktop.find("All Users/Desktop/common.txt"), std::string::npos) << desktop;
         for (const auto& entry : fs::recursive_directory_iterator(root))
@@ -472,7 +482,8 @@ TEST_F(RegistryBackupTest, UncompressedSetHoldsPlainHivesAndNotesFilesInUse) {
     Start();
     Run();
     const std::string set = Entries().at(0);
-    for (const char* name : {"SYSTEM", "SOFTWARE", "DEFAULT", "user0", "user.ini", "win.ini", "system.ini"})
+    for (const char* name :
+         {"SYSTEM", "SOFTWARE", "DEFAULT", "user0", "user.ini", "win.ini", "system.ini"})
         EXPECT_TRUE(fs::is_regular_file(fs::path(Host(set)) / name)) << name;
     // The live hive cannot be read: it is taken at the next start instead of being copied.
     const std::string wininit = layout.windowsDirectory + "\\wininit.ini";
@@ -481,7 +492,8 @@ TEST_F(RegistryBackupTest, UncompressedSetHoldsPlainHivesAndNotesFilesInUse) {
     EXPECT_EQ(keys[0], *machine->files().shortPathName("C:\\WINNT\\system32\\config\\SOFTWARE"));
     EXPECT_EQ(machine->profile().readString(wininit, "Rename", keys[0], ""),
               *machine->files().shortPathName(set) + "C\\WINNT\\system32\\config\\SOFTWARE");
-    EXPECT_FALSE(fs::exists(fs::path(Host(set)) / "C" / "WINNT" / "system32" / "config" / "SOFTWARE"));
+    EXPECT_FALSE(
+        fs::exists(fs::path(Host(set)) / "C" / "WINNT" / "system32" / "config" / "SOFTWARE"));
 }
 
 TEST_F(RegistryBackupTest, UserWithoutBackupPrivilegeGetsTheWarningListAndNoHives) {
@@ -489,8 +501,9 @@ TEST_F(RegistryBackupTest, UserWithoutBackupPrivilegeGetsTheWarningListAndNoHive
     Tick({0});
     Start();
     Run();
-    EXPECT_TRUE(Contains(ui.Messages(), "Brellix 2000: You do not have Backup Privileges.  Backup is "
-                                        "not possible for this user."));
+    EXPECT_TRUE(Contains(ui.Messages(),
+                         "Brellix 2000: You do not have Backup Privileges.  Backup is "
+                         "not possible for this user."));
     const auto warnings = LastWarningList();
     EXPECT_TRUE(Contains(warnings, "SYSTEM key"));
     EXPECT_TRUE(Contains(warnings, "SOFTWARE key"));
@@ -504,7 +517,7 @@ namespace brx::backup::test {
 namespace {
 
 class NtBackupTest : public BackupRunTest {
-protected:
+  protected:
     NtBackupTest() {
         withHives = true;
         ntEdition = true;
@@ -520,7 +533,8 @@ TEST_F(NtBackupTest, RegistryAndProfileFoldersOfAnNtMachine) {
     EXPECT_EQ(SetContents(set), (Names{"desktop.zip", "registry.daz", "system.inz", "win.inz"}));
     ExpectArchivesPass(set);
     EXPECT_TRUE(Contains(ui.Messages(), "Brellix NT: Backup Finished\n\n" +
-                                            std::to_string(program->run.fileCount) + " files backed up."));
+                                            std::to_string(program->run.fileCount) +
+                                            " files backed up."));
 }
 
 // The user's Application Data is named "AppData" among the shell folders, and on NT it lies

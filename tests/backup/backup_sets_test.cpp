@@ -1,6 +1,5 @@
-#include "backup/BackupSets.h"
-
 #include "BackupBench.h"
+#include "backup/BackupSets.h"
 #include "backup/Paths.h"
 #include "backup/SetNames.h"
 
@@ -8,7 +7,7 @@ namespace brx::backup::test {
 namespace {
 
 class BackupSetsTest : public BackupBench {
-protected:
+  protected:
     void SetUp() override {
         BackupBench::SetUp();
         sets = std::make_unique<BackupSets>(*machine, ui, SettingsFile());
@@ -40,9 +39,9 @@ TEST_F(BackupSetsTest, DateNamesOfOneDayCountUp) {
     EXPECT_EQ(sets->ChooseSetDirectory(Request()), "C:\\BACKUPS\\12-09-2026\\");
     EXPECT_EQ(sets->ChooseSetDirectory(Request()), "C:\\BACKUPS\\12-09-2026(1)\\");
     EXPECT_EQ(sets->ChooseSetDirectory(Request()), "C:\\BACKUPS\\12-09-2026(2)\\");
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"C:\\BACKUPS\\12-09-2026\\",
-                                                   "C:\\BACKUPS\\12-09-2026(1)\\",
-                                                   "C:\\BACKUPS\\12-09-2026(2)\\"}));
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"C:\\BACKUPS\\12-09-2026\\", "C:\\BACKUPS\\12-09-2026(1)\\",
+                                        "C:\\BACKUPS\\12-09-2026(2)\\"}));
     EXPECT_TRUE(fs::is_directory(Host("C:\\BACKUPS\\12-09-2026(2)")));
     EXPECT_EQ(Get("Backup Directories", "Short2"),
               *machine->files().shortPathName("C:\\BACKUPS\\12-09-2026(1)") + "\\");
@@ -90,8 +89,11 @@ TEST_F(BackupSetsTest, RotationReplacesTheOldestUnprotectedSet) {
     expected.push_back(*chosen);
     EXPECT_EQ(Entries(), expected);
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0].rfind("Delete C:\\BACKUPS\\set2\\?: The C:\\BACKUPS\\set2\\ directory "
-                                     "could not be removed.", 0), 0u);
+    EXPECT_EQ(
+        ui.Messages()[0].rfind("Delete C:\\BACKUPS\\set2\\?: The C:\\BACKUPS\\set2\\ directory "
+                               "could not be removed.",
+                               0),
+        0u);
 }
 
 TEST_F(BackupSetsTest, MaxNumOneKeepZeroKeepsOnlyTheNewestSet) {
@@ -120,9 +122,9 @@ TEST_F(BackupSetsTest, ReplaceMovesItsEntryToTheEnd) {
     MakeListedSet(5, "e");
     EXPECT_EQ(sets->ChooseSetDirectory(Request(BackupType::Replace)), "C:\\BACKUPS\\");
     EXPECT_EQ(sets->ChooseSetDirectory(Request(BackupType::Replace)), "C:\\BACKUPS\\");
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"C:\\BACKUPS\\a\\", "C:\\BACKUPS\\b\\",
-                                                   "C:\\BACKUPS\\d\\", "C:\\BACKUPS\\e\\",
-                                                   "C:\\BACKUPS\\"}));
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"C:\\BACKUPS\\a\\", "C:\\BACKUPS\\b\\", "C:\\BACKUPS\\d\\",
+                                        "C:\\BACKUPS\\e\\", "C:\\BACKUPS\\"}));
 }
 
 TEST_F(BackupSetsTest, DisketteTargetsStayOutOfTheList) {

@@ -13,14 +13,12 @@ TEST(SetNames, FormatsDatesWithDashesInSetNames) {
         const char* format;
         const char* expected;
     } cases[] = {
-        {"mm/dd/yyyy", "12-09-2026"},
-        {"MM/dd/yyyy", "12-09-2026"},
-        {"d/m/yy", "9-12-26"},
-        {"dddd, mmmm d", "Wednesday, December 9"},
-        {"ddd mmm", "Wed Dec"},
-        {"yyyy\"/\"mm", "2026/12"},
+        {"mm/dd/yyyy", "12-09-2026"}, {"MM/dd/yyyy", "12-09-2026"},
+        {"d/m/yy", "9-12-26"},        {"dddd, mmmm d", "Wednesday, December 9"},
+        {"ddd mmm", "Wed Dec"},       {"yyyy\"/\"mm", "2026/12"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FormatDate(c.format, kDecember9, "-"), c.expected) << c.format;
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDate(c.format, kDecember9, "-"), c.expected) << c.format;
 }
 
 TEST(SetNames, DateNamesCountUpWhileTheTextAppearsAnywhereInTheList) {
@@ -32,7 +30,8 @@ TEST(SetNames, DateNamesCountUpWhileTheTextAppearsAnywhereInTheList) {
     EXPECT_EQ(NameByDate("12-09-2026", "", {"D:\\B\\112-09-2026\\"}), "12-09-2026(1)");
     EXPECT_EQ(NameByDate("12-09-2026", " Config 2", {"D:\\B\\12-09-2026 Config 2\\"}),
               "12-09-2026(1) Config 2");
-    EXPECT_EQ(NameByDate("12-09-2026", " Config 2", {"D:\\B\\12-09-2026\\"}), "12-09-2026 Config 2");
+    EXPECT_EQ(NameByDate("12-09-2026", " Config 2", {"D:\\B\\12-09-2026\\"}),
+              "12-09-2026 Config 2");
 }
 
 TEST(SetNames, NumberNamesFollowTheNewestEntry) {
@@ -58,16 +57,17 @@ TEST(Paths, BackslashHelpersAndSynthesisedShortNames) {
         const char* component;
         const char* expected;
     } cases[] = {
-        {"12-09-2026", "12-09-2026"},      // no dot: never cut
+        {"12-09-2026", "12-09-2026"},  // no dot: never cut
         {"win.ini", "win.ini"},
-        {"Program Files", "ProgramFiles"}, // blanks dropped, no dot: not cut
-        {"My Backup.zip", "MyBack~1.zip"}, // a dropped blank forces the alias
+        {"Program Files", "ProgramFiles"},  // blanks dropped, no dot: not cut
+        {"My Backup.zip", "MyBack~1.zip"},  // a dropped blank forces the alias
         {"longername.txt", "longer~1.txt"},
-        {"a.b.c", "ab~1.c"},               // inner dots dropped
+        {"a.b.c", "ab~1.c"},  // inner dots dropped
         {"data.html", "data~1.htm"},
         {"x+y.txt", "x_y~1.txt"},
     };
-    for (const auto& c : cases) EXPECT_EQ(SynthesizeShortComponent(c.component), c.expected) << c.component;
+    for (const auto& c : cases)
+        EXPECT_EQ(SynthesizeShortComponent(c.component), c.expected) << c.component;
 }
 
 }  // namespace

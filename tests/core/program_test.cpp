@@ -6,8 +6,7 @@
 namespace brx::core {
 namespace {
 
-TEST(Program, CancelButtonStopsTheEngineOnceAndListsTheCancelOnce)
-{
+TEST(Program, CancelButtonStopsTheEngineOnceAndListsTheCancelOnce) {
     test::CoreMachine machine(editions::Edition::Win2000());
     Program& program = machine.program;
     InstallZipEngine(program);

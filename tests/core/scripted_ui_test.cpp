@@ -8,8 +8,7 @@
 namespace brx::core {
 namespace {
 
-TEST(ScriptedUi, AnswersFromTheQueueAndFallsBackToTheDefaultButton)
-{
+TEST(ScriptedUi, AnswersFromTheQueueAndFallsBackToTheDefaultButton) {
     ScriptedUi ui;
     ui.PushAnswer("No");
     ui.PushAnswer("Retry");  // names no button of an OK/Cancel box: the default is taken
@@ -28,14 +27,16 @@ TEST(ScriptedUi, AnswersFromTheQueueAndFallsBackToTheDefaultButton)
     EXPECT_EQ(ui.Messages(), expected);
 }
 
-TEST(ScriptedUi, NobodyChangesADiskAndAQuestionThatComesStraightBackIsItsWayOut)
-{
+TEST(ScriptedUi, NobodyChangesADiskAndAQuestionThatComesStraightBackIsItsWayOut) {
     ScriptedUi ui;
     // Unanswered, a disk request is never taken as done, not even the first time.
-    EXPECT_FALSE(ui.AskForDisk("Brellix 2000", "Please insert another disk", MessageButtons::OkCancel));
-    EXPECT_FALSE(ui.AskForDisk("Disk", "Insert the disk and press Retry.", MessageButtons::RetryCancel));
+    EXPECT_FALSE(
+        ui.AskForDisk("Brellix 2000", "Please insert another disk", MessageButtons::OkCancel));
+    EXPECT_FALSE(
+        ui.AskForDisk("Disk", "Insert the disk and press Retry.", MessageButtons::RetryCancel));
     ui.PushAnswer("Ok");
-    EXPECT_TRUE(ui.AskForDisk("Brellix 2000", "Please insert another disk", MessageButtons::OkCancel));
+    EXPECT_TRUE(
+        ui.AskForDisk("Brellix 2000", "Please insert another disk", MessageButtons::OkCancel));
 
     // Any other question takes its default once; straight back, it takes its way out.
     EXPECT_TRUE(ui.AskRetryCancel("Disk", "Try again?"));
@@ -55,8 +56,7 @@ TEST(ScriptedUi, NobodyChangesADiskAndAQuestionThatComesStraightBackIsItsWayOut)
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(ui.AskRetryCancel("Disk", "Try again?")) << i;
 }
 
-TEST(ScriptedUi, TextDialogsTakeTheLineOrTheirDefault)
-{
+TEST(ScriptedUi, TextDialogsTakeTheLineOrTheirDefault) {
     ScriptedUi ui;
     ui.PushAnswer("B");
     ui.PushAnswer("Cancel");
@@ -68,8 +68,7 @@ TEST(ScriptedUi, TextDialogsTakeTheLineOrTheirDefault)
     EXPECT_EQ(ui.Events()[3].caption, "Select a Directory");
 }
 
-TEST(ScriptedUi, PrintsMessagesAsCaptionAndText)
-{
+TEST(ScriptedUi, PrintsMessagesAsCaptionAndText) {
     std::ostringstream messages;
     std::ostringstream progress;
     ScriptedUi ui(&messages, &progress);
@@ -83,8 +82,7 @@ TEST(ScriptedUi, PrintsMessagesAsCaptionAndText)
     EXPECT_EQ(progress.str(), "Backup in Process (Config 1)\n");
 }
 
-TEST(ScriptedUi, WarningListQuestionDefaultsToYes)
-{
+TEST(ScriptedUi, WarningListQuestionDefaultsToYes) {
     ScriptedUi ui;
     EXPECT_EQ(ui.ShowWarningList({"x"}, WarningListMode::Question), Answer::Yes);
     ui.PushAnswer("no");
@@ -92,8 +90,7 @@ TEST(ScriptedUi, WarningListQuestionDefaultsToYes)
     EXPECT_EQ(ui.ShowWarningList({"x"}, WarningListMode::Notice), Answer::Ok);
 }
 
-TEST(RunState, CancelCountsOnceAndANewOperationStartsClean)
-{
+TEST(RunState, CancelCountsOnceAndANewOperationStartsClean) {
     ScriptedUi ui;
     int engineStops = 0;
     RunState run;

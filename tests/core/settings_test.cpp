@@ -1,7 +1,8 @@
+#include "core/Settings.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/Error.h"
-#include "core/Settings.h"
 #include "support/CoreMachine.h"
 
 namespace brx::core {
@@ -10,14 +11,13 @@ namespace {
 using test::CoreMachine;
 
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     CoreMachine machine{editions::Edition::Win2000()};
     Program& program = machine.program;
     SettingsModel& model = machine.program.settings;
 };
 
-TEST_F(SettingsTest, LegacyFileBecomesConfigurationOneAtStartUp)
-{
+TEST_F(SettingsTest, LegacyFileBecomesConfigurationOneAtStartUp) {
     machine.Ini("BackupPreferences", "BackupType", "2");
     machine.Ini("BackupPreferences", "Target", "C:\\SAFE\\");
     machine.Ini("BackupPreferences", "Compress", "3");
@@ -44,21 +44,20 @@ TEST_F(SettingsTest, LegacyFileBecomesConfigurationOneAtStartUp)
     EXPECT_EQ(machine.IniValue("MultiFiles0", "Check1"), "1");
 }
 
-TEST_F(SettingsTest, BackupTypeTwoIsReplaceOnlyInTheOldNumbering)
-{
+TEST_F(SettingsTest, BackupTypeTwoIsReplaceOnlyInTheOldNumbering) {
     struct Case {
         const char* newBackupType;  // nullptr: key absent
         const char* stored;
         int expected;
     };
     const Case cases[] = {
-        {nullptr, "2", kBackupReplace}, {"0", "2", kBackupReplace},
+        {nullptr, "2", kBackupReplace},  {"0", "2", kBackupReplace},
         {"1", "2", kBackupDifferential}, {nullptr, "1", kBackupIncremental},
         {"1", "3", kBackupReplace},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("NewBackupType ") + (c.newBackupType ? c.newBackupType : "absent")
-                     + ", BackupType " + c.stored);
+        SCOPED_TRACE(std::string("NewBackupType ") +
+                     (c.newBackupType ? c.newBackupType : "absent") + ", BackupType " + c.stored);
         machine.Ini("BackupPreferences", "curconfig", "2");
         machine.Ini("BackupPreferences2", "BackupType", c.stored);
         if (c.newBackupType) machine.Ini("BackupPreferences2", "NewBackupType", c.newBackupType);
@@ -68,8 +67,7 @@ TEST_F(SettingsTest, BackupTypeTwoIsReplaceOnlyInTheOldNumbering)
     }
 }
 
-TEST_F(SettingsTest, NeverSavedConfigurationGetsTheSwitchingDefaults)
-{
+TEST_F(SettingsTest, NeverSavedConfigurationGetsTheSwitchingDefaults) {
     machine.Ini("BackupPreferences", "curconfig", "1");
     machine.Ini("BackupPreferences1", "Target", "D:\\BACKUPS\\");
     machine.Ini("BackupPreferences1", "Compress", "4");
@@ -104,8 +102,7 @@ TEST_F(SettingsTest, NeverSavedConfigurationGetsTheSwitchingDefaults)
     EXPECT_EQ(machine.IniValue("Checks1", "8"), "0");
 }
 
-TEST_F(SettingsTest, WriteSettingsLeavesChecksEqualToTheShownConfiguration)
-{
+TEST_F(SettingsTest, WriteSettingsLeavesChecksEqualToTheShownConfiguration) {
     machine.Ini("BackupPreferences", "curconfig", "2");
     machine.Ini("BackupPreferences2", "Target", "C:\\B\\");
     machine.Ini("Checks", "25", "1");  // a stale key that must not survive
@@ -133,8 +130,7 @@ TEST_F(SettingsTest, WriteSettingsLeavesChecksEqualToTheShownConfiguration)
     EXPECT_EQ(machine.IniValue("BackupPreferences", "curconfig"), "2");
 }
 
-TEST_F(SettingsTest, ReadingRules)
-{
+TEST_F(SettingsTest, ReadingRules) {
     machine.Ini("BackupPreferences", "MaxNum", "0x14");
     machine.Ini("BackupPreferences", "Keep", "two");
     machine.Ini("BackupPreferences", "curconfig", "1");
@@ -160,8 +156,7 @@ TEST_F(SettingsTest, ReadingRules)
     EXPECT_EQ(model.config.target, "C:\\My Backups\\");
 }
 
-TEST_F(SettingsTest, SelectorsOfUndefinedConfigurationsShowDoNotPerform)
-{
+TEST_F(SettingsTest, SelectorsOfUndefinedConfigurationsShowDoNotPerform) {
     machine.Ini("BackupPreferences", "curconfig", "1");
     machine.Ini("BackupPreferences2", "Target", "C:\\TWO\\");
     machine.Ini("BackupPreferences3", "Target", "");
@@ -176,8 +171,7 @@ TEST_F(SettingsTest, SelectorsOfUndefinedConfigurationsShowDoNotPerform)
     EXPECT_EQ(model.automation, (std::array<int, 5>{5, 1, 0, 5, 5}));
 }
 
-TEST_F(SettingsTest, WriteDateKeepsACompleteDateAndCompletesAPartialOne)
-{
+TEST_F(SettingsTest, WriteDateKeepsACompleteDateAndCompletesAPartialOne) {
     machine.Ini("AutoBackup", "Year", "2020");
     machine.Ini("AutoBackup", "Month", "5");
     machine.Ini("AutoBackup", "Day", "17");
@@ -192,21 +186,20 @@ TEST_F(SettingsTest, WriteDateKeepsACompleteDateAndCompletesAPartialOne)
     EXPECT_EQ(machine.IniValue("AutoBackup2", "Day"), std::to_string(today.day));
 }
 
-TEST(DefaultDateFormat, WidensDayMonthAndYear)
-{
+TEST(DefaultDateFormat, WidensDayMonthAndYear) {
     const std::pair<const char*, const char*> cases[] = {
-        {"M/d/yy", "MM/dd/yyyy"},       {"", "mm/dd/yyyy"},
-        {"dd.MM.yyyy", "dd.MM.yyyy"},   {"d.M.yyyy", "dd.MM.yyyy"},
-        {"yyyy-MM-dd", "yyyy-MM-dd"},   {"d/M/yy", "dd/MM/yyyy"},
+        {"M/d/yy", "MM/dd/yyyy"},   {"", "mm/dd/yyyy"},           {"dd.MM.yyyy", "dd.MM.yyyy"},
+        {"d.M.yyyy", "dd.MM.yyyy"}, {"yyyy-MM-dd", "yyyy-MM-dd"}, {"d/M/yy", "dd/MM/yyyy"},
     };
-    for (const auto& [locale, expected] : cases) EXPECT_EQ(DefaultDateFormat(locale), expected) << locale;
+    for (const auto& [locale, expected] : cases)
+        EXPECT_EQ(DefaultDateFormat(locale), expected) << locale;
 }
 
-TEST_F(SettingsTest, AFailedWriteNamesTheFile)
-{
+TEST_F(SettingsTest, AFailedWriteNamesTheFile) {
     program.ReadSettings();
     // A directory where the file should be: nothing can be written there.
-    ASSERT_EQ(machine.Platform().files().deleteFile(program.paths.settingsFile), platform::kErrorSuccess);
+    ASSERT_EQ(machine.Platform().files().deleteFile(program.paths.settingsFile),
+              platform::kErrorSuccess);
     ASSERT_EQ(machine.Platform().files().createDirectory(program.paths.settingsFile),
               platform::kErrorSuccess);
     try {

@@ -1,12 +1,13 @@
+#include "core/Startup.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/Error.h"
-#include "core/Startup.h"
 #include "support/CoreMachine.h"
 
 namespace brx::core {
@@ -17,8 +18,7 @@ using test::CoreMachine;
 const char* const kAutomation[] = {"AutoStart",   "AutoBackup",  "AutoBackup2",
                                    "AutoBackup3", "AutoBackup4", "AutoCompact"};
 
-std::string Slurp(const std::string& hostPath)
-{
+std::string Slurp(const std::string& hostPath) {
     std::ifstream in(hostPath, std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
@@ -31,12 +31,11 @@ struct EditionParam {
 };
 
 class StartupTest : public ::testing::TestWithParam<EditionParam> {
-protected:
+  protected:
     CoreMachine machine{GetParam().edition()};
     Program& program = machine.program;
 
-    void SetDate(const char* section, const platform::LocalTime& date)
-    {
+    void SetDate(const char* section, const platform::LocalTime& date) {
         machine.Ini(section, "Year", std::to_string(date.year));
         machine.Ini(section, "Month", std::to_string(date.month));
         machine.Ini(section, "Day", std::to_string(date.day));
@@ -44,9 +43,9 @@ protected:
 
     // Starts the program as Windows would and returns the runs it made; empty when it ended
     // without a window.
-    std::vector<std::string> Start(const std::vector<std::string>& words)
-    {
-        if (machine.startup.Enter(words) == StartupOutcome::EndWithoutWindow) return {"(no window)"};
+    std::vector<std::string> Start(const std::vector<std::string>& words) {
+        if (machine.startup.Enter(words) == StartupOutcome::EndWithoutWindow)
+            return {"(no window)"};
         machine.startup.MainWindowStart();
         std::vector<std::string> runs;
         for (const std::string& call : machine.runs.calls)
@@ -54,14 +53,12 @@ protected:
         return runs;
     }
 
-    std::string StartupShortcut()
-    {
+    std::string StartupShortcut() {
         return program.settings.startUp + program.edition.startupShortcut;
     }
 };
 
-TEST_P(StartupTest, CommandLines)
-{
+TEST_P(StartupTest, CommandLines) {
     struct Case {
         const char* name;
         std::vector<std::string> words;
@@ -70,15 +67,25 @@ TEST_P(StartupTest, CommandLines)
     };
     const std::vector<Case> cases = {
         {"no words shows the window", {}, {}, {}},
-        {"schedule runs the Use Scheduler items", {"schedule"},
-         {{"AutoBackup3", "4"}, {"AutoBackup", "1"}, {"AutoCompact", "5"}}, {"backup 3"}},
-        {"schedule with nothing on Use Scheduler", {"schedule"}, {{"AutoBackup", "0"}},
+        {"schedule runs the Use Scheduler items",
+         {"schedule"},
+         {{"AutoBackup3", "4"}, {"AutoBackup", "1"}, {"AutoCompact", "5"}},
+         {"backup 3"}},
+        {"schedule with nothing on Use Scheduler",
+         {"schedule"},
+         {{"AutoBackup", "0"}},
          {"(no window)"}},
-        {"schedule with item words", {"schedule", "1", "r"}, {{"AutoBackup2", "4"}},
+        {"schedule with item words",
+         {"schedule", "1", "r"},
+         {{"AutoBackup2", "4"}},
          {"backup 1", "DorAdur"}},
-        {"item words by their first character", {"schedule", "4th", "2", "Sx", "R"}, {},
+        {"item words by their first character",
+         {"schedule", "4th", "2", "Sx", "R"},
+         {},
          {"backup 2", "backup 4", "DorAdur"}},
-        {"schedule with an unknown word", {"schedule", "x"}, {{"AutoBackup", "4"}},
+        {"schedule with an unknown word",
+         {"schedule", "x"},
+         {{"AutoBackup", "4"}},
          {"(no window)"}},
         {"start and wait only", {"schedule", "s"}, {}, {}},
         {"an unknown first word", {"backup"}, {{"AutoBackup", "4"}}, {"(no window)"}},
@@ -101,13 +108,12 @@ TEST_P(StartupTest, CommandLines)
     }
 }
 
-TEST_P(StartupTest, BootupRunsWhatIsDueAndMarksIt)
-{
+TEST_P(StartupTest, BootupRunsWhatIsDueAndMarksIt) {
     machine.Ini("AutoBackup", "Freq", "1");
     SetDate("AutoBackup", machine.DaysAgo(7));
     machine.Ini("AutoBackup2", "Freq", "3");
     SetDate("AutoBackup2", machine.DaysAgo(29));  // a month is 30 days
-    machine.Ini("AutoBackup3", "Freq", "0");       // no stored date: never due
+    machine.Ini("AutoBackup3", "Freq", "0");      // no stored date: never due
 
     EXPECT_EQ(Start({"bootup"}), std::vector<std::string>{"backup 1"});
 
@@ -123,8 +129,7 @@ TEST_P(StartupTest, BootupRunsWhatIsDueAndMarksIt)
             << section;
 }
 
-TEST_P(StartupTest, BootupWithPendingMarkersSkipsTheDueTest)
-{
+TEST_P(StartupTest, BootupWithPendingMarkersSkipsTheDueTest) {
     machine.Ini("AutoBackup2", "switch", "1");
     machine.Ini("AutoBackup2", "Freq", "5");
     machine.Ini("AutoBackup", "Freq", "0");
@@ -135,16 +140,14 @@ TEST_P(StartupTest, BootupWithPendingMarkersSkipsTheDueTest)
     EXPECT_FALSE(machine.IniValue("AutoBackup", "switch").has_value());
 }
 
-TEST_P(StartupTest, BootupWithNothingDueEndsWithoutWindow)
-{
+TEST_P(StartupTest, BootupWithNothingDueEndsWithoutWindow) {
     machine.Ini("AutoBackup", "Freq", "1");
     SetDate("AutoBackup", machine.DaysAgo(6));
     EXPECT_EQ(machine.startup.Enter({"bootup"}), StartupOutcome::EndWithoutWindow);
     EXPECT_EQ(machine.IniValue("AutoBackup", "switch"), "0");
 }
 
-TEST_P(StartupTest, CleanDeleteRemovesTheFileAndTheCleanupShortcut)
-{
+TEST_P(StartupTest, CleanDeleteRemovesTheFileAndTheCleanupShortcut) {
     ASSERT_EQ(machine.startup.Enter({}), StartupOutcome::ShowWindow);  // learn the paths
     const std::string cleanup = program.settings.startUp + "cleanup.lnk";
     machine.WriteFile("C:\\left.tmp", "x");
@@ -157,8 +160,7 @@ TEST_P(StartupTest, CleanDeleteRemovesTheFileAndTheCleanupShortcut)
     EXPECT_FALSE(machine.Exists(cleanup));
 }
 
-TEST_P(StartupTest, CleanPrefixRemovesTheFirstMatchingLineOnly)
-{
+TEST_P(StartupTest, CleanPrefixRemovesTheFirstMatchingLineOnly) {
     machine.WriteFile("C:\\autoexec.bat", "@echo off\r\nSET BRX=1\r\nPATH C:\\\r\nSET BRX=2\r\n");
     EXPECT_EQ(machine.startup.Enter({"clean", "SET BRX", "C:\\autoexec.bat"}),
               StartupOutcome::EndWithoutWindow);
@@ -170,8 +172,7 @@ TEST_P(StartupTest, CleanPrefixRemovesTheFirstMatchingLineOnly)
     EXPECT_EQ(machine.ReadFile("C:\\new.txt"), "");
 }
 
-TEST_P(StartupTest, CleanPrefixLeavesAFileItCannotReadAlone)
-{
+TEST_P(StartupTest, CleanPrefixLeavesAFileItCannotReadAlone) {
     // A loaded hive is in use by the running Windows: it cannot be opened for reading.
     const std::string hive = "C:\\WINNT\\System32\\config\\SOFTWARE";
     const std::string host = *machine.Hosted().hostedFiles().hostPath(hive);
@@ -186,8 +187,7 @@ TEST_P(StartupTest, CleanPrefixLeavesAFileItCannotReadAlone)
         << "no temporary file is left behind";
 }
 
-TEST_P(StartupTest, TemporaryDeletesTheOldShortcut)
-{
+TEST_P(StartupTest, TemporaryDeletesTheOldShortcut) {
     ASSERT_EQ(machine.startup.Enter({}), StartupOutcome::ShowWindow);
     const std::string old = program.paths.startupFolder + "Brellix95.lnk";
     machine.WriteFile(old, "old");
@@ -197,8 +197,7 @@ TEST_P(StartupTest, TemporaryDeletesTheOldShortcut)
     EXPECT_FALSE(machine.Exists(old));
 }
 
-TEST_P(StartupTest, StartupShortcutFollowsTheSelectors)
-{
+TEST_P(StartupTest, StartupShortcutFollowsTheSelectors) {
     // One selector at log-on: the shortcut is written.
     machine.Ini("AutoBackup", "Freq", "2");
     Start({});
@@ -238,8 +237,7 @@ TEST_P(StartupTest, StartupShortcutFollowsTheSelectors)
     EXPECT_FALSE(machine.Exists(StartupShortcut()));
 }
 
-TEST_P(StartupTest, MainWindowStartWritesLocationFilesAndClearsStartAndWait)
-{
+TEST_P(StartupTest, MainWindowStartWritesLocationFilesAndClearsStartAndWait) {
     machine.Ini("AutoStart", "switch", "1");
     Start({});
     const std::string key = program.edition.locationKey;
@@ -253,8 +251,7 @@ TEST_P(StartupTest, MainWindowStartWritesLocationFilesAndClearsStartAndWait)
     EXPECT_EQ(machine.IniValue("DefaultDirectories", "Windows"), program.paths.windowsDirectory);
 }
 
-TEST_P(StartupTest, FirstRunCopiesTheDosProgramAndRemovesTheMarker)
-{
+TEST_P(StartupTest, FirstRunCopiesTheDosProgramAndRemovesTheMarker) {
     ASSERT_EQ(machine.startup.Enter({}), StartupOutcome::ShowWindow);
     const std::string dir = program.paths.programDirectory;
     machine.WriteFile(dir + "afterset.bat", "rem");
@@ -273,8 +270,7 @@ INSTANTIATE_TEST_SUITE_P(Editions, StartupTest,
                                            EditionParam{"NT", &editions::Edition::WinNT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StartupNt, DorAdurActionReopensOnTheDorAdurPage)
-{
+TEST(StartupNt, DorAdurActionReopensOnTheDorAdurPage) {
     struct Case {
         const char* action;
         std::vector<std::string> words;
@@ -306,31 +302,28 @@ TEST(StartupNt, DorAdurActionReopensOnTheDorAdurPage)
 
 // Records the runs like RecordingRuns, and lets the backup of one configuration end in error.
 class FailingRuns : public test::RecordingRuns {
-public:
+  public:
     FailingRuns(Program& program, int failing, std::function<void()> fail)
-        : RecordingRuns(program), m_failing(failing), m_fail(std::move(fail))
-    {
-    }
-    void RunBackup(int config) override
-    {
+        : RecordingRuns(program), m_failing(failing), m_fail(std::move(fail)) {}
+    void RunBackup(int config) override {
         RecordingRuns::RunBackup(config);
         if (config == m_failing) m_fail();
     }
 
-private:
+  private:
     int m_failing;
     std::function<void()> m_fail;
 };
 
-TEST(StartupRuns, ARunThatEndsInErrorEndsTheStartAndACancelShowsNoSecondBox)
-{
+TEST(StartupRuns, ARunThatEndsInErrorEndsTheStartAndACancelShowsNoSecondBox) {
     struct Case {
         const char* name;
         std::function<void()> fail;
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {"failure", [] { throw std::runtime_error("Not a valid drive ID"); },
+        {"failure",
+         [] { throw std::runtime_error("Not a valid drive ID"); },
          {"Brellix 2000: Not a valid drive ID"}},
         {"cancel", [] { throw Error(ErrorKind::Cancelled, "User Cancelled"); }, {}},
     };
@@ -350,8 +343,7 @@ TEST(StartupRuns, ARunThatEndsInErrorEndsTheStartAndACancelShowsNoSecondBox)
     }
 }
 
-TEST(Startup2000, IgnoresTheDorAdurAction)
-{
+TEST(Startup2000, IgnoresTheDorAdurAction) {
     CoreMachine machine(editions::Edition::Win2000());
     machine.Ini("Bootup", "Action", "1");
     EXPECT_EQ(machine.startup.Enter({"schedule", "r"}), StartupOutcome::ShowWindow);

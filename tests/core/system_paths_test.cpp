@@ -17,8 +17,7 @@ using test::CoreMachine;
 // Rewrites the [Environment] section of the machine's description: `drop` names variables that
 // are no longer set, `add` lines are added.
 void EditEnvironment(const std::string& machineDir, const std::vector<std::string>& drop,
-                     const std::vector<std::string>& add)
-{
+                     const std::vector<std::string>& add) {
     const std::string path = machineDir + "/machine.ini";
     std::ifstream in(path);
     std::ostringstream out;
@@ -33,8 +32,7 @@ void EditEnvironment(const std::string& machineDir, const std::vector<std::strin
     std::ofstream(path) << out.str();
 }
 
-TEST(SystemPaths, ComeFromTheMachineWithTheirFallbacks)
-{
+TEST(SystemPaths, ComeFromTheMachineWithTheirFallbacks) {
     CoreMachine machine(editions::Edition::Win2000());
     machine.Ini("DefaultDirectories", "Temp", "C:\\NOWHERE\\");
     machine.Ini("DefaultDirectories", "Root", "");
@@ -70,17 +68,18 @@ TEST(SystemPaths, ComeFromTheMachineWithTheirFallbacks)
     EXPECT_EQ(paths.windowsBootDirectory, "C:\\WINNT\\");
 }
 
-TEST(SystemPaths, StartupFolderComesFromTheUsersShellFolders)
-{
+TEST(SystemPaths, StartupFolderComesFromTheUsersShellFolders) {
     CoreMachine machine(editions::Edition::Win2000());
     platform::hosted::HostedPlatform& hosted = machine.Hosted();
     // Serves the user's hive from a hive of our own, with or without the Startup value.
     auto mountUserHive = [&](const std::string& name, bool withStartup) {
         const std::string hive = machine.Root() + "/" + name;
         platform::hosted::regf::HiveAuthor user("USER");
-        const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+        const std::string key =
+            "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
         if (withStartup)
-            user.text(key, "Startup", "C:\\Documents and Settings\\Tester\\Start Menu\\Programs\\Startup");
+            user.text(key, "Startup",
+                      "C:\\Documents and Settings\\Tester\\Start Menu\\Programs\\Startup");
         else
             user.text(key, "Desktop", "C:\\Documents and Settings\\Tester\\Desktop");
         user.save(hive);
@@ -89,7 +88,9 @@ TEST(SystemPaths, StartupFolderComesFromTheUsersShellFolders)
         config.machineDirectory = machine.Root();
         config.mounts = {{"\\REGISTRY\\USER\\" + config.userSid, hive, ""}};
         config.privilegeEnabled = [](const std::string&) { return true; };
-        config.hostPath = [&hosted](const std::string& path) { return hosted.hostedFiles().hostPath(path); };
+        config.hostPath = [&hosted](const std::string& path) {
+            return hosted.hostedFiles().hostPath(path);
+        };
         hosted.setRegistry(std::make_unique<platform::hosted::HostedRegistry>(config));
     };
 
@@ -104,8 +105,7 @@ TEST(SystemPaths, StartupFolderComesFromTheUsersShellFolders)
               "C:\\Documents and Settings\\Tester\\Start Menu\\Programs\\Startup\\");
 }
 
-TEST(SystemPaths, UserProfileNeedsItsNtuserDat)
-{
+TEST(SystemPaths, UserProfileNeedsItsNtuserDat) {
     CoreMachine machine(editions::Edition::Win2000());
     const std::string profile = "C:\\Documents and Settings\\Tester\\";
     if (!machine.Exists(profile + "ntuser.dat")) machine.WriteFile(profile + "ntuser.dat", "regf");
@@ -118,8 +118,7 @@ TEST(SystemPaths, UserProfileNeedsItsNtuserDat)
     EXPECT_EQ(nt.program.paths.userProfile, nt.program.paths.windowsDirectory);
 }
 
-TEST(SystemPaths, StartUpDirectoryFallsBackToTheStartupFolder)
-{
+TEST(SystemPaths, StartUpDirectoryFallsBackToTheStartupFolder) {
     CoreMachine machine(editions::Edition::Win2000());
     machine.Ini("DefaultDirectories", "StartUp", "C:\\GONE\\");
     ComputeFirstPaths(machine.program);

@@ -21,17 +21,15 @@ namespace fs = std::filesystem;
 
 // Records what the window was asked to do.
 class RecordingWindow : public WindowServices {
-public:
+  public:
     void FormatDrive(int drive) override { formatted.push_back(drive); }
     void RepaintMainWindow() override {}
     void WarningBeep() override { ++beeps; }
-    bool ShowCompiledHelpPage(const std::string& chm, const std::string& page) override
-    {
+    bool ShowCompiledHelpPage(const std::string& chm, const std::string& page) override {
         shown.push_back(chm + "::/" + page);
         return true;
     }
-    bool JumpToHelpTopic(const std::string& helpFile, const std::string& topic) override
-    {
+    bool JumpToHelpTopic(const std::string& helpFile, const std::string& topic) override {
         shown.push_back(helpFile + "#" + topic);
         return true;
     }
@@ -41,20 +39,19 @@ public:
 };
 
 class NoRuns : public core::RunItems {
-public:
+  public:
     void RunBackup(int) override {}
     void RunDorAdur() override {}
     void FillList() override {}
 };
 
 class DiskTest : public ::testing::Test {
-protected:
+  protected:
     explicit DiskTest(const editions::Edition& edition = editions::Edition::Win2000())
         : machine(test::testMachineOptions(edition.IsNT()
                                                ? platform::hosted::WindowsEdition::WindowsNT
-                                               : platform::hosted::WindowsEdition::Windows2000))
-        , program(machine.platform(), edition, ui)
-    {
+                                               : platform::hosted::WindowsEdition::Windows2000)),
+          program(machine.platform(), edition, ui) {
         core::InstallZipEngine(program);
         core::Startup startup(program, runs);
         startup.Enter({});
@@ -62,15 +59,13 @@ protected:
         ui.ClearEvents();
     }
 
-    void MakeBootDisk()
-    {
+    void MakeBootDisk() {
         backup::BackupRun backups(program);
         ProgramBootDiskWork work(program, backups.Archives());
         disks::MakeBootDisk(program, window, work);
     }
 
-    std::vector<std::string> Diskette(const std::string& media)
-    {
+    std::vector<std::string> Diskette(const std::string& media) {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(media))
             names.push_back(entry.path().filename().string());
@@ -78,8 +73,7 @@ protected:
         return names;
     }
 
-    bool Shown(const std::string& message)
-    {
+    bool Shown(const std::string& message) {
         const auto messages = ui.Messages();
         return std::any_of(messages.begin(), messages.end(), [&](const std::string& line) {
             return line.find(message) != std::string::npos;
@@ -95,8 +89,7 @@ protected:
 
 using Names = std::vector<std::string>;
 
-TEST_F(DiskTest, BootDiskCopiesTheBootAndRepairFilesWithoutAnAbsentNtbootdd)
-{
+TEST_F(DiskTest, BootDiskCopiesTheBootAndRepairFilesWithoutAnAbsentNtbootdd) {
     const std::string media = machine.insertDiskette("boot");
     ASSERT_FALSE(machine.exists("C:\\ntbootdd.sys"));
     for (const char* answer : {"a:", "No", "No"})  // drive, format, RegBack
@@ -112,13 +105,11 @@ TEST_F(DiskTest, BootDiskCopiesTheBootAndRepairFilesWithoutAnAbsentNtbootdd)
     EXPECT_FALSE(machine.exists("C:\\WINNT\\Repair\\RegBack"));
 }
 
-TEST_F(DiskTest, BootDiskTakesNtbootddWhenThereIsOneAndFormatsOnYes)
-{
+TEST_F(DiskTest, BootDiskTakesNtbootddWhenThereIsOneAndFormatsOnYes) {
     const std::string media = machine.insertDiskette("boot");
     machine.writeFile("C:\\ntbootdd.sys", "scsi driver");
     machine.writeFile("A:\\old.txt", "left from before");
-    for (const char* answer : {"A", "Yes", "Start", "No"})
-        ui.PushAnswer(answer);
+    for (const char* answer : {"A", "Yes", "Start", "No"}) ui.PushAnswer(answer);
     MakeBootDisk();
     EXPECT_EQ(window.formatted, std::vector<int>{0});
     const Names files = Diskette(media);
@@ -127,19 +118,16 @@ TEST_F(DiskTest, BootDiskTakesNtbootddWhenThereIsOneAndFormatsOnYes)
     EXPECT_TRUE(Shown("Diskette Completed.  Please Remove"));
 }
 
-TEST_F(DiskTest, BootDiskWithoutADisketteFails)
-{
+TEST_F(DiskTest, BootDiskWithoutADisketteFails) {
     machine.ejectDiskette();
-    for (const char* answer : {"A", "No"})
-        ui.PushAnswer(answer);
+    for (const char* answer : {"A", "No"}) ui.PushAnswer(answer);
     MakeBootDisk();
     EXPECT_TRUE(Shown("Boot Disk Failed."));
     EXPECT_FALSE(Shown("Diskette Completed.  Please Remove"));
     EXPECT_FALSE(ui.ProgressVisible());
 }
 
-TEST_F(DiskTest, BootDiskStopsEarlyInSafeModeOnCancelAndWithoutCmdPif)
-{
+TEST_F(DiskTest, BootDiskStopsEarlyInSafeModeOnCancelAndWithoutCmdPif) {
     program.paths.safeMode = true;
     MakeBootDisk();
     EXPECT_TRUE(Shown("Boot Disk may not be Created in Safe Mode."));
@@ -157,26 +145,22 @@ TEST_F(DiskTest, BootDiskStopsEarlyInSafeModeOnCancelAndWithoutCmdPif)
     EXPECT_TRUE(window.formatted.empty());
 }
 
-TEST_F(DiskTest, BootDiskSavesTheRegistryIntoRegBackOnYes)
-{
+TEST_F(DiskTest, BootDiskSavesTheRegistryIntoRegBackOnYes) {
     machine.insertDiskette("boot");
-    for (const char* answer : {"A", "No", "Yes"})
-        ui.PushAnswer(answer);
+    for (const char* answer : {"A", "No", "Yes"}) ui.PushAnswer(answer);
     MakeBootDisk();
     EXPECT_TRUE(machine.exists("C:\\WINNT\\Repair\\RegBack\\SYSTEM"));
     EXPECT_TRUE(machine.exists("C:\\WINNT\\Repair\\RegBack\\user.ini"));
     EXPECT_TRUE(Shown("Diskette Completed.  Please Remove"));
 }
 
-TEST(BootDiskDrive, FirstCharacterUpperCase)
-{
+TEST(BootDiskDrive, FirstCharacterUpperCase) {
     EXPECT_EQ(DriveLetterOf("b:"), 'B');
     EXPECT_EQ(DriveLetterOf("B"), 'B');
     EXPECT_FALSE(DriveLetterOf(""));
 }
 
-TEST_F(DiskTest, TroubleshootersOfThe2000EditionNeedTshootChm)
-{
+TEST_F(DiskTest, TroubleshootersOfThe2000EditionNeedTshootChm) {
     OpenTroubleshooter(program, window, 1);
     EXPECT_TRUE(Shown("The Windows Troubleshooters that come with Win98 are not set up properly."));
     EXPECT_TRUE(window.shown.empty());
@@ -187,12 +171,11 @@ TEST_F(DiskTest, TroubleshootersOfThe2000EditionNeedTshootChm)
 }
 
 class NtDiskTest : public DiskTest {
-protected:
+  protected:
     NtDiskTest() : DiskTest(editions::Edition::WinNT()) {}
 };
 
-TEST_F(NtDiskTest, MissingNetworkHelpOnlyAffectsItsItem)
-{
+TEST_F(NtDiskTest, MissingNetworkHelpOnlyAffectsItsItem) {
     machine.writeFile("C:\\WINNT\\System32\\windows.hlp", "help");
     OpenTroubleshooter(program, window, 1);  // Modem
     EXPECT_EQ(window.shown, Names{"C:\\WINNT\\System32\\windows.hlp#IDH_DIAL_WHAT_WRONG"});
@@ -201,11 +184,9 @@ TEST_F(NtDiskTest, MissingNetworkHelpOnlyAffectsItsItem)
     EXPECT_EQ(window.shown.size(), 1u);
 }
 
-TEST_F(NtDiskTest, BootDiskAsksForTheDiskDriveAndCopiesNoRepairFiles)
-{
+TEST_F(NtDiskTest, BootDiskAsksForTheDiskDriveAndCopiesNoRepairFiles) {
     const std::string media = machine.insertDiskette("boot");
-    for (const char* answer : {"A", "No"})
-        ui.PushAnswer(answer);
+    for (const char* answer : {"A", "No"}) ui.PushAnswer(answer);
     MakeBootDisk();
     ASSERT_FALSE(ui.Events().empty());
     EXPECT_EQ(ui.Events().front().caption, "Disk Drive");

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "files/Mask.h"
+
+#include <gtest/gtest.h>
 
 namespace brx::files {
 namespace {

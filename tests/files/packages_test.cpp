@@ -14,10 +14,11 @@ namespace {
 namespace fs = std::filesystem;
 
 class PackagesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root = (fs::temp_directory_path() /
-                ("brx-packages-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                ("brx-packages-" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
                  "-" + std::to_string(::getpid())))
                    .string();
         fs::remove_all(root);
@@ -44,7 +45,8 @@ protected:
         PackageDefinition p;
         p.name = name;
         p.folder = "C:\\DATA\\";
-        for (int i = 0; i < includes; ++i) p.includes.push_back(">C:\\DATA\\*." + std::to_string(i));
+        for (int i = 0; i < includes; ++i)
+            p.includes.push_back(">C:\\DATA\\*." + std::to_string(i));
         return p;
     }
     std::string File(const std::string& relative, std::size_t size) {
@@ -101,7 +103,8 @@ TEST_F(PackagesTest, SaveRefusesInOrderAndLeavesTheFileAlone) {
         {"nothing selected", Package("Docs", 0), 1, kNothingSelectedText},
         {"name taken", Package("Backup1", 1), 1, std::string("Backup1") + kNameUsedSuffix},
     };
-    for (const auto& c : cases) EXPECT_EQ(packages->SavePackage(c.index, c.package), c.message) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(packages->SavePackage(c.index, c.package), c.message) << c.name;
     EXPECT_EQ(packages->ListPackages(), std::vector<std::string>{"Backup1"});
     // Names compare with case; an edited package may take any name.
     EXPECT_EQ(packages->SavePackage(1, Package("backup1", 1)), std::nullopt);
@@ -146,7 +149,7 @@ TEST_F(PackagesTest, DeleteMovesLaterPackagesDownWithTheirTicksAndEntries) {
     EXPECT_EQ(packages->ListPackages(), (std::vector<std::string>{"Two", "Three"}));
     EXPECT_EQ(Get(0, "FileType2"), ">C:\\DATA\\*.2");  // the longer list survives whole
     EXPECT_EQ(Get(1, "FileType1"), ">C:\\DATA\\*.1");
-    EXPECT_EQ(Get(1, "FileType2"), "<none>");          // "Three" had two entries only
+    EXPECT_EQ(Get(1, "FileType2"), "<none>");  // "Three" had two entries only
     EXPECT_TRUE(packages->IsTicked(0, 1));
     EXPECT_FALSE(packages->IsTicked(1, 1));
     EXPECT_TRUE(packages->IsTicked(1, 3));

@@ -59,7 +59,9 @@ TEST(HiveCompactCopy, CopyOfOneKeyBecomesTheRootOfTheNewHive) {
     ASSERT_TRUE(h);
     const hive_node_h child = hivex_node_get_child(h.get(), hivex_root(h.get()), "Child1");
     ASSERT_NE(child, 0u);
-    ASSERT_EQ(regf::saveCompactHive(source, dir.file("copy"), static_cast<std::uint32_t>(child - 0x1000)), 0);
+    ASSERT_EQ(
+        regf::saveCompactHive(source, dir.file("copy"), static_cast<std::uint32_t>(child - 0x1000)),
+        0);
 
     const ToolRun run = runTool("printf 'ls\\nlsval\\n' | hivexsh " + quoted(dir.file("copy")));
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -73,7 +75,8 @@ TEST(HiveCompactCopy, ShrinksAHiveThatLostMostOfItsKeys) {
     const std::string source = dir.file("fragmented");
     ASSERT_EQ(regf::writeEmptyHive(source, "ROOT"), 0);
     {
-        std::unique_ptr<hive_h, int (*)(hive_h*)> h(hivex_open(source.c_str(), HIVEX_OPEN_WRITE), hivex_close);
+        std::unique_ptr<hive_h, int (*)(hive_h*)> h(hivex_open(source.c_str(), HIVEX_OPEN_WRITE),
+                                                    hivex_close);
         ASSERT_TRUE(h);
         const hive_node_h root = hivex_root(h.get());
         std::vector<hive_node_h> keys;
@@ -97,8 +100,9 @@ TEST(HiveCompactCopy, ShrinksAHiveThatLostMostOfItsKeys) {
 
     EXPECT_LT(fileSize(dir.file("compact")) * 10, fileSize(source));
     EXPECT_EQ(reglookupDump(dir.file("compact")), reglookupDump(source));
-    const ToolRun edit = runTool("printf 'add New\\ncommit\\n' | hivexsh -w " + quoted(dir.file("compact")) +
-                                 " && printf 'ls\\n' | hivexsh " + quoted(dir.file("compact")) + " | wc -l");
+    const ToolRun edit =
+        runTool("printf 'add New\\ncommit\\n' | hivexsh -w " + quoted(dir.file("compact")) +
+                " && printf 'ls\\n' | hivexsh " + quoted(dir.file("compact")) + " | wc -l");
     EXPECT_EQ(edit.output, "61\n");
 }
 
@@ -122,7 +126,9 @@ TEST(EmptyHive, IsAcceptedByEveryReader) {
         EXPECT_EQ(run.exitCode, 0) << run.output;
     }
     // hivex can add keys under its root: the security cell is valid.
-    EXPECT_EQ(runTool("printf 'add A\\ncd A\\nadd B\\ncommit\\n' | hivexsh -w " + quoted(hive)).exitCode, 0);
+    EXPECT_EQ(
+        runTool("printf 'add A\\ncd A\\nadd B\\ncommit\\n' | hivexsh -w " + quoted(hive)).exitCode,
+        0);
     EXPECT_NE(reglookupDump(hive).find("/A/B,KEY"), std::string::npos);
 }
 
@@ -150,17 +156,22 @@ TEST(HiveCheck, RejectsDamagedHivesWithoutReadingOutsideThem) {
              regf::writeU32(b.data() + regf::kBaseRootCell, 0x7FFFFFF0);
              regf::writeU32(b.data() + regf::kBaseChecksum, regf::baseBlockChecksum(b.data()));
          }},
-        {"value list outside the file", [&](Bytes& b) { regf::writeU32(b.data() + rootNk + regf::kNkValueList, 0x7FFFFF00); }},
+        {"value list outside the file",
+         [&](Bytes& b) { regf::writeU32(b.data() + rootNk + regf::kNkValueList, 0x7FFFFF00); }},
         {"subkey list pointing at its own key",
          [&](Bytes& b) {
              const std::uint32_t list = regf::readU32(b.data() + rootNk + regf::kNkSubkeyList);
              // The root's "ri" list gets one entry: a list made of the root itself.
              regf::writeU32(b.data() + 0x1000 + list + 4 + regf::kListEntries, root);
          }},
-        {"class name longer than its cell", [&](Bytes& b) { regf::writeU16(b.data() + rootNk + regf::kNkClassLength, 0xFFF0); }},
+        {"class name longer than its cell",
+         [&](Bytes& b) { regf::writeU16(b.data() + rootNk + regf::kNkClassLength, 0xFFF0); }},
         {"cell size beyond the bins",
-         [&](Bytes& b) { regf::writeU32(b.data() + 0x1000 + root, static_cast<std::uint32_t>(-0x7FFFFF00)); }},
-        {"free cell used as a key", [&](Bytes& b) { regf::writeU32(b.data() + 0x1000 + root, 0x60); }},
+         [&](Bytes& b) {
+             regf::writeU32(b.data() + 0x1000 + root, static_cast<std::uint32_t>(-0x7FFFFF00));
+         }},
+        {"free cell used as a key",
+         [&](Bytes& b) { regf::writeU32(b.data() + 0x1000 + root, 0x60); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,7 +192,11 @@ TEST(SubkeyLists, HivexListsBecomeLfWithTheSameContent) {
     ScratchDir dir;
     const std::string hive = dir.file("hive");
     ASSERT_EQ(regf::writeEmptyHive(hive, "ROOT"), 0);
-    ASSERT_EQ(runTool("printf 'add Beta\\nadd alpha\\ncd Beta\\nadd Gamma\\ncommit\\n' | hivexsh -w " + quoted(hive)).exitCode, 0);
+    ASSERT_EQ(
+        runTool("printf 'add Beta\\nadd alpha\\ncd Beta\\nadd Gamma\\ncommit\\n' | hivexsh -w " +
+                quoted(hive))
+            .exitCode,
+        0);
     ASSERT_NE(subkeyListKinds(hive), std::vector<std::string>({"lf", "lf"}));
     const std::string before = reglookupDump(hive);
 

@@ -32,9 +32,13 @@ std::vector<std::uint8_t> sample(const std::string& kind, std::size_t size) {
     std::vector<std::uint8_t> bytes(size);
     std::mt19937 random(42);
     for (std::size_t i = 0; i < size; ++i) {
-        if (kind == "random") bytes[i] = static_cast<std::uint8_t>(random());
-        else if (kind == "runs") bytes[i] = static_cast<std::uint8_t>(i / 300);
-        else bytes[i] = static_cast<std::uint8_t>("regf hbin nk vk sk lf "[i % 22] ^ (i % 7 == 0 ? random() & 3 : 0));
+        if (kind == "random")
+            bytes[i] = static_cast<std::uint8_t>(random());
+        else if (kind == "runs")
+            bytes[i] = static_cast<std::uint8_t>(i / 300);
+        else
+            bytes[i] = static_cast<std::uint8_t>("regf hbin nk vk sk lf "[i % 22] ^
+                                                 (i % 7 == 0 ? random() & 3 : 0));
     }
     return bytes;
 }
@@ -42,7 +46,8 @@ std::vector<std::uint8_t> sample(const std::string& kind, std::size_t size) {
 TEST(SzddWriter, ExpandsByteForByteWithMsexpandAndLibmspack) {
     ScratchDir dir;
     regf::HiveAuthor hive("SAM");
-    for (int i = 0; i < 50; ++i) hive.text("SAM\\Domains\\Account\\Users\\Names\\User" + std::to_string(i), "", "x");
+    for (int i = 0; i < 50; ++i)
+        hive.text("SAM\\Domains\\Account\\Users\\Names\\User" + std::to_string(i), "", "x");
     hive.save(dir.file("hive"));
 
     struct Case {
@@ -62,7 +67,8 @@ TEST(SzddWriter, ExpandsByteForByteWithMsexpandAndLibmspack) {
         writeBytes(dir.file("packed"), szddCompress(c.data, 't'));
         ASSERT_TRUE(expandWithLibmspack(dir.file("packed"), dir.file("by-libmspack")));
         EXPECT_EQ(fileBytes(dir.file("by-libmspack")), c.data);
-        const ToolRun run = runTool("msexpand < " + quoted(dir.file("packed")) + " > " + quoted(dir.file("by-msexpand")));
+        const ToolRun run = runTool("msexpand < " + quoted(dir.file("packed")) + " > " +
+                                    quoted(dir.file("by-msexpand")));
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(fileBytes(dir.file("by-msexpand")), c.data);
     }

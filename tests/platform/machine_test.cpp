@@ -78,7 +78,8 @@ TEST(Machine, EditionsLayOutTheirOwnInstallation) {
     EXPECT_TRUE(files2000.isDirectory("C:\\Documents and Settings\\All Users\\Desktop"));
     EXPECT_TRUE(filesNt.isDirectory("C:\\WINNT\\Profiles\\Tester\\Start Menu\\Programs\\Startup"));
     EXPECT_TRUE(filesNt.isDirectory("C:\\WINNT\\Profiles\\Default User\\Desktop"));
-    EXPECT_TRUE(files2000.isDirectory("C:\\Documents and Settings\\Default User\\Application Data"));
+    EXPECT_TRUE(
+        files2000.isDirectory("C:\\Documents and Settings\\Default User\\Application Data"));
     EXPECT_EQ(nt.platform().system().environment("userprofile"), "C:\\WINNT\\Profiles\\Tester");
     EXPECT_EQ(filesNt.driveType("A:\\"), DriveType::Removable);
     EXPECT_TRUE(filesNt.isDirectory(nt.platform().system().tempPath()));
@@ -178,9 +179,7 @@ TEST(Machine, DialogsAndViewersReachTheMachineThroughTheShell) {
         std::string chosen;
         std::string expected;
     } cases[] = {
-        {*viewed, "C:\\Data\\file.txt"},
-        {root, "C:\\"},
-        {root + "/", "C:\\"},
+        {*viewed, "C:\\Data\\file.txt"}, {root, "C:\\"}, {root + "/", "C:\\"},
         {root + "x/file.txt", ""},  // a sibling whose name only starts like the drive's
         {"/nowhere/at/all", ""},
     };
@@ -193,7 +192,9 @@ TEST(Machine, EndingTheSessionWritesTheHives) {
     machine.hosted().setTerminate([&](int code) { ended = code; });
     Registry& registry = machine.platform().registry();
     HKey key = 0;
-    ASSERT_EQ(registry.createKey(kHKeyCurrentUser, "Software\\Brellix", kKeyAllAccess, &key, nullptr), kErrorSuccess);
+    ASSERT_EQ(
+        registry.createKey(kHKeyCurrentUser, "Software\\Brellix", kKeyAllAccess, &key, nullptr),
+        kErrorSuccess);
     ASSERT_EQ(registry.setValue(key, RegValue::string("Written", "before logoff")), kErrorSuccess);
 
     // A log-off needs no privilege; the key is still open when the session ends.
@@ -203,8 +204,9 @@ TEST(Machine, EndingTheSessionWritesTheHives) {
     // look at the machine, while this one still runs, reads the file.
     auto afterwards = hosted::openMachine(machine.dir());
     HKey reopened = 0;
-    ASSERT_EQ(afterwards->registry().openKey(kHKeyCurrentUser, "Software\\Brellix", kKeyRead, &reopened),
-              kErrorSuccess);
+    ASSERT_EQ(
+        afterwards->registry().openKey(kHKeyCurrentUser, "Software\\Brellix", kKeyRead, &reopened),
+        kErrorSuccess);
     RegValue value;
     ASSERT_EQ(afterwards->registry().queryValue(reopened, "Written", &value), kErrorSuccess);
     EXPECT_EQ(value.text(), "before logoff");
@@ -250,12 +252,15 @@ namespace {
 std::vector<std::string> missingShellFolders(Platform& platform, HKey root) {
     std::vector<std::string> missing;
     HKey key = 0;
-    const std::string path = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-    if (platform.registry().openKey(root, path, kKeyRead, &key) != kErrorSuccess) return {"(no " + path + ")"};
+    const std::string path =
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    if (platform.registry().openKey(root, path, kKeyRead, &key) != kErrorSuccess)
+        return {"(no " + path + ")"};
     RegValue value;
     std::uint32_t count = 0;
     for (; platform.registry().enumValue(key, count, &value) == kErrorSuccess; ++count) {
-        if (!platform.files().isDirectory(value.text())) missing.push_back(value.name + "=" + value.text());
+        if (!platform.files().isDirectory(value.text()))
+            missing.push_back(value.name + "=" + value.text());
     }
     platform.registry().closeKey(key);
     if (count < 3) missing.push_back("(only " + std::to_string(count) + " folders named)");
@@ -265,9 +270,12 @@ std::vector<std::string> missingShellFolders(Platform& platform, HKey root) {
 TEST(Machine, ShellFoldersOfTheRegistryExistOnDisk) {
     for (auto edition : {hosted::WindowsEdition::Windows2000, hosted::WindowsEdition::WindowsNT}) {
         TestMachine machine(test::testMachineOptions(edition));
-        SCOPED_TRACE(machine.layout().windowsDirectory + (edition == hosted::WindowsEdition::WindowsNT ? " NT" : " 2000"));
-        EXPECT_EQ(missingShellFolders(machine.platform(), kHKeyCurrentUser), std::vector<std::string>());
-        EXPECT_EQ(missingShellFolders(machine.platform(), kHKeyLocalMachine), std::vector<std::string>());
+        SCOPED_TRACE(machine.layout().windowsDirectory +
+                     (edition == hosted::WindowsEdition::WindowsNT ? " NT" : " 2000"));
+        EXPECT_EQ(missingShellFolders(machine.platform(), kHKeyCurrentUser),
+                  std::vector<std::string>());
+        EXPECT_EQ(missingShellFolders(machine.platform(), kHKeyLocalMachine),
+                  std::vector<std::string>());
     }
 }
 

@@ -1,7 +1,6 @@
 // The hosted registry over real hive files: key paths, Windows' error codes, the hive list,
 // writes that reach the file, compact saves and replacements that wait for a restart.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,11 +25,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUserSid = "S-1-5-21-1004336348-1177238915-682003330-1000";
-constexpr const char* kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr const char* kShellFolders =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 // A small machine: C: is <dir>/C, hives in C:\WINNT\system32\config and the user's profile.
 class RegistryMachine : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fs::create_directories(host("C:\\WINNT\\system32\\config"));
         fs::create_directories(host("C:\\Profiles\\Admin"));
@@ -63,9 +63,12 @@ protected:
         config.machineDirectory = dir.path();
         config.mounts = {
             {"\\REGISTRY\\MACHINE\\HARDWARE", "", ""},
-            {"\\REGISTRY\\MACHINE\\SYSTEM", host(kSystemFile), "\\Device\\HarddiskVolume1\\WINNT\\system32\\config\\SYSTEM"},
-            {"\\REGISTRY\\MACHINE\\SOFTWARE", host(kSoftwareFile), "\\Device\\HarddiskVolume1\\WINNT\\system32\\config\\SOFTWARE"},
-            {std::string("\\REGISTRY\\USER\\") + kUserSid, host(kUserFile), "\\Device\\HarddiskVolume1\\Profiles\\Admin\\NTUSER.DAT"},
+            {"\\REGISTRY\\MACHINE\\SYSTEM", host(kSystemFile),
+             "\\Device\\HarddiskVolume1\\WINNT\\system32\\config\\SYSTEM"},
+            {"\\REGISTRY\\MACHINE\\SOFTWARE", host(kSoftwareFile),
+             "\\Device\\HarddiskVolume1\\WINNT\\system32\\config\\SOFTWARE"},
+            {std::string("\\REGISTRY\\USER\\") + kUserSid, host(kUserFile),
+             "\\Device\\HarddiskVolume1\\Profiles\\Admin\\NTUSER.DAT"},
         };
         config.privilegeEnabled = [this](const std::string& name) { return privileges[name]; };
         config.hostPath = [this](const std::string& path) -> std::optional<std::string> {
@@ -116,12 +119,15 @@ TEST_F(RegistryMachine, FindsKeysThroughEveryRoot) {
     };
     const std::string user = std::string(kUserSid) + "\\" + kShellFolders;
     const Case cases[] = {
-        {"current control set follows Select", kHKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Control", "Marker", "two"},
-        {"a control set by name", kHKeyLocalMachine, "SYSTEM\\ControlSet001\\Control", "Marker", "one"},
+        {"current control set follows Select", kHKeyLocalMachine,
+         "SYSTEM\\CurrentControlSet\\Control", "Marker", "two"},
+        {"a control set by name", kHKeyLocalMachine, "SYSTEM\\ControlSet001\\Control", "Marker",
+         "one"},
         {"names without regard to case", kHKeyLocalMachine,
          "software\\MICROSOFT\\windows\\currentversion\\explorer\\shell folders", "common desktop",
          "C:\\Profiles\\All Users\\Desktop"},
-        {"current user", kHKeyCurrentUser, kShellFolders, "Desktop", "C:\\Profiles\\Admin\\Desktop"},
+        {"current user", kHKeyCurrentUser, kShellFolders, "Desktop",
+         "C:\\Profiles\\Admin\\Desktop"},
         {"the user under HKEY_USERS", kHKeyUsers, user, "Desktop", "C:\\Profiles\\Admin\\Desktop"},
         {"classes root", kHKeyClassesRoot, ".txt", "", "txtfile"},
     };
@@ -133,7 +139,8 @@ TEST_F(RegistryMachine, FindsKeysThroughEveryRoot) {
     HKey machine = open(kHKeyLocalMachine, "");
     std::vector<std::string> hives;
     std::string name;
-    for (std::uint32_t i = 0; registry->enumKey(machine, i, &name) == kErrorSuccess; ++i) hives.push_back(name);
+    for (std::uint32_t i = 0; registry->enumKey(machine, i, &name) == kErrorSuccess; ++i)
+        hives.push_back(name);
     EXPECT_EQ(hives, (std::vector<std::string>{"HARDWARE", "SYSTEM", "SOFTWARE"}));
 }
 
@@ -149,15 +156,20 @@ TEST_F(RegistryMachine, ReportsWindowsErrorCodes) {
         ErrorCode expected;
     };
     const Case cases[] = {
-        {"missing key", registry->openKey(kHKeyLocalMachine, "SOFTWARE\\Nowhere", kKeyRead, &key), kErrorFileNotFound},
-        {"missing hive", registry->openKey(kHKeyLocalMachine, "SECURITY", kKeyRead, &key), kErrorFileNotFound},
+        {"missing key", registry->openKey(kHKeyLocalMachine, "SOFTWARE\\Nowhere", kKeyRead, &key),
+         kErrorFileNotFound},
+        {"missing hive", registry->openKey(kHKeyLocalMachine, "SECURITY", kKeyRead, &key),
+         kErrorFileNotFound},
         {"missing value", registry->queryValue(control, "Nothing", &value), kErrorFileNotFound},
         {"values run out", registry->enumValue(control, 1, &value), kErrorNoMoreItems},
         {"subkeys run out", registry->enumKey(control, 0, &name), kErrorNoMoreItems},
         {"unknown handle", registry->queryValue(0x4321, "Marker", &value), kErrorInvalidHandle},
         {"closing an unknown handle", registry->closeKey(0x4321), kErrorInvalidHandle},
-        {"a key with subkeys", registry->deleteKey(kHKeyLocalMachine, "SYSTEM\\ControlSet002"), kErrorAccessDenied},
-        {"a new hive", registry->createKey(kHKeyLocalMachine, "NEWHIVE", kKeyAllAccess, &key, &created), kErrorAccessDenied},
+        {"a key with subkeys", registry->deleteKey(kHKeyLocalMachine, "SYSTEM\\ControlSet002"),
+         kErrorAccessDenied},
+        {"a new hive",
+         registry->createKey(kHKeyLocalMachine, "NEWHIVE", kKeyAllAccess, &key, &created),
+         kErrorAccessDenied},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,19 +211,24 @@ TEST_F(RegistryMachine, HiveListShowsEveryMountAndEmptyDataForAHiveWithoutFile) 
     EXPECT_EQ(registry->enumValue(list, info.values, &value), kErrorNoMoreItems);
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"\\REGISTRY\\MACHINE\\HARDWARE", ""},
-        {"\\REGISTRY\\MACHINE\\SYSTEM", "\\Device\\HarddiskVolume1\\WINNT\\system32\\config\\SYSTEM"},
-        {"\\REGISTRY\\MACHINE\\SOFTWARE", "\\Device\\HarddiskVolume1\\WINNT\\system32\\config\\SOFTWARE"},
-        {std::string("\\REGISTRY\\USER\\") + kUserSid, "\\Device\\HarddiskVolume1\\Profiles\\Admin\\NTUSER.DAT"},
+        {"\\REGISTRY\\MACHINE\\SYSTEM",
+         "\\Device\\HarddiskVolume1\\WINNT\\system32\\config\\SYSTEM"},
+        {"\\REGISTRY\\MACHINE\\SOFTWARE",
+         "\\Device\\HarddiskVolume1\\WINNT\\system32\\config\\SOFTWARE"},
+        {std::string("\\REGISTRY\\USER\\") + kUserSid,
+         "\\Device\\HarddiskVolume1\\Profiles\\Admin\\NTUSER.DAT"},
     };
     EXPECT_EQ(entries, expected);
-    EXPECT_EQ(text(kHKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Control\\hivelist", "\\REGISTRY\\MACHINE\\SOFTWARE"),
+    EXPECT_EQ(text(kHKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Control\\hivelist",
+                   "\\REGISTRY\\MACHINE\\SOFTWARE"),
               "\\Device\\HarddiskVolume1\\WINNT\\system32\\config\\SOFTWARE");
 }
 
 TEST_F(RegistryMachine, WritesReachTheHiveFileOnFlush) {
     HKey key = 0;
     bool created = false;
-    ASSERT_EQ(registry->createKey(kHKeyCurrentUser, "Software\\Brellix\\Settings", kKeyAllAccess, &key, &created),
+    ASSERT_EQ(registry->createKey(kHKeyCurrentUser, "Software\\Brellix\\Settings", kKeyAllAccess,
+                                  &key, &created),
               kErrorSuccess);
     EXPECT_TRUE(created);
     ASSERT_EQ(registry->setValue(key, RegValue::string("Folder", "C:\\Brellix")), kErrorSuccess);
@@ -220,8 +237,10 @@ TEST_F(RegistryMachine, WritesReachTheHiveFileOnFlush) {
     ASSERT_EQ(registry->flushKey(key), kErrorSuccess);
 
     const std::string file = host(kUserFile);
-    EXPECT_EQ(runTool("printf 'cd Software\\\\Brellix\\\\Settings\\nlsval\\n' | hivexsh " + quoted(file)).output,
-              "\"Folder\"=\"C:\\\\Brellix\"\n\"Count\"=dword:00000007\n");
+    EXPECT_EQ(
+        runTool("printf 'cd Software\\\\Brellix\\\\Settings\\nlsval\\n' | hivexsh " + quoted(file))
+            .output,
+        "\"Folder\"=\"C:\\\\Brellix\"\n\"Count\"=dword:00000007\n");
     for (const std::string& kind : subkeyListKinds(file)) EXPECT_EQ(kind, "lf");
 
     ASSERT_EQ(registry->deleteValue(key, "Count"), kErrorSuccess);
@@ -231,7 +250,8 @@ TEST_F(RegistryMachine, WritesReachTheHiveFileOnFlush) {
     HKey again = open(kHKeyCurrentUser, "Software\\Brellix\\Settings");
     ASSERT_EQ(registry->queryInfoKey(again, &info), kErrorSuccess);
     EXPECT_EQ(info.values, 1u);
-    ASSERT_EQ(registry->createKey(kHKeyCurrentUser, "Software\\Brellix\\Settings", kKeyAllAccess, &key, &created),
+    ASSERT_EQ(registry->createKey(kHKeyCurrentUser, "Software\\Brellix\\Settings", kKeyAllAccess,
+                                  &key, &created),
               kErrorSuccess);
     EXPECT_FALSE(created);
 }
@@ -239,7 +259,8 @@ TEST_F(RegistryMachine, WritesReachTheHiveFileOnFlush) {
 TEST_F(RegistryMachine, SaveWritesACompactCopyOfTheHiveAsItIsInMemory) {
     HKey software = open(kHKeyLocalMachine, "SOFTWARE");
     HKey added = 0;
-    ASSERT_EQ(registry->createKey(software, "Unflushed", kKeyAllAccess, &added, nullptr), kErrorSuccess);
+    ASSERT_EQ(registry->createKey(software, "Unflushed", kKeyAllAccess, &added, nullptr),
+              kErrorSuccess);
 
     ASSERT_EQ(registry->saveKey(software, "C:\\Save\\software"), kErrorSuccess);
     const std::string saved = host("C:\\Save\\software");
@@ -282,21 +303,28 @@ TEST_F(RegistryMachine, ReplacementWaitsForTheRestartThenSwapsTheFiles) {
         ErrorCode expected;
     };
     const Case refused[] = {
-        {"without the restore privilege", false, "SOFTWARE", "C:\\Save\\software.new", kErrorPrivilegeNotHeld},
-        {"a file that is not a hive", true, "SOFTWARE", "C:\\Save\\not-a-hive", kErrorNotRegistryFile},
+        {"without the restore privilege", false, "SOFTWARE", "C:\\Save\\software.new",
+         kErrorPrivilegeNotHeld},
+        {"a file that is not a hive", true, "SOFTWARE", "C:\\Save\\not-a-hive",
+         kErrorNotRegistryFile},
         {"a missing file", true, "SOFTWARE", "C:\\Save\\missing", kErrorFileNotFound},
-        {"a key that is not a hive", true, "SOFTWARE\\Classes", "C:\\Save\\software.new", kErrorInvalidParameter},
-        {"the hive without a file", true, "HARDWARE", "C:\\Save\\software.new", kErrorInvalidParameter},
+        {"a key that is not a hive", true, "SOFTWARE\\Classes", "C:\\Save\\software.new",
+         kErrorInvalidParameter},
+        {"the hive without a file", true, "HARDWARE", "C:\\Save\\software.new",
+         kErrorInvalidParameter},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
         privileges[kSeRestoreName] = c.restorePrivilege;
-        EXPECT_EQ(registry->replaceKey(kHKeyLocalMachine, c.subKey, c.newFile, oldFile), c.expected);
+        EXPECT_EQ(registry->replaceKey(kHKeyLocalMachine, c.subKey, c.newFile, oldFile),
+                  c.expected);
         EXPECT_TRUE(readPendingReplacements(dir.path()).empty());
     }
 
     privileges[kSeRestoreName] = true;
-    ASSERT_EQ(registry->replaceKey(kHKeyLocalMachine, "SOFTWARE", "C:\\Save\\software.new", oldFile), kErrorSuccess);
+    ASSERT_EQ(
+        registry->replaceKey(kHKeyLocalMachine, "SOFTWARE", "C:\\Save\\software.new", oldFile),
+        kErrorSuccess);
     const auto pending = readPendingReplacements(dir.path());
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending[0].hive, "\\REGISTRY\\MACHINE\\SOFTWARE");
@@ -319,11 +347,14 @@ TEST_F(RegistryMachine, ReplacementWaitsForTheRestartThenSwapsTheFiles) {
 
 TEST(PendingReplacements, AStartCutOffAfterTheFirstMoveIsFinishedByTheNext) {
     ScratchDir dir;
-    for (const char* name : {"live", "new"}) writeBytes(dir.file(name), {static_cast<std::uint8_t>(name[0])});
-    ASSERT_TRUE(recordPendingReplacement(dir.path(), {"\\REGISTRY\\MACHINE\\SAM", dir.file("live"), dir.file("new"), dir.file("old")}));
+    for (const char* name : {"live", "new"})
+        writeBytes(dir.file(name), {static_cast<std::uint8_t>(name[0])});
+    ASSERT_TRUE(recordPendingReplacement(dir.path(), {"\\REGISTRY\\MACHINE\\SAM", dir.file("live"),
+                                                      dir.file("new"), dir.file("old")}));
     // A later replacement of the same hive takes the place of the first.
     writeBytes(dir.file("newer"), {'N'});
-    ASSERT_TRUE(recordPendingReplacement(dir.path(), {"\\REGISTRY\\MACHINE\\SAM", dir.file("live"), dir.file("newer"), dir.file("old")}));
+    ASSERT_TRUE(recordPendingReplacement(dir.path(), {"\\REGISTRY\\MACHINE\\SAM", dir.file("live"),
+                                                      dir.file("newer"), dir.file("old")}));
     ASSERT_EQ(readPendingReplacements(dir.path()).size(), 1u);
 
     fs::rename(dir.file("live"), dir.file("old"));  // the machine stopped here
@@ -337,13 +368,16 @@ TEST(PendingReplacements, AStartCutOffAfterTheFirstMoveIsFinishedByTheNext) {
 // Replacements staged on other media (a diskette, a RAM disk) cannot be renamed into place.
 TEST(PendingReplacements, MovesANewFileFromAnotherFileSystem) {
     ScratchDir dir;
-    struct stat here{}, other{};
-    if (::stat(dir.path().c_str(), &here) != 0 || ::stat("/dev/shm", &other) != 0 || here.st_dev == other.st_dev)
+    struct stat here {
+    }, other{};
+    if (::stat(dir.path().c_str(), &here) != 0 || ::stat("/dev/shm", &other) != 0 ||
+        here.st_dev == other.st_dev)
         GTEST_SKIP() << "no second file system at /dev/shm";
     const std::string newFile = "/dev/shm/brx-pending-" + std::to_string(::getpid());
     writeBytes(newFile, {'n', 'e', 'w'});
     writeBytes(dir.file("live"), {'l', 'i', 'v', 'e'});
-    ASSERT_TRUE(recordPendingReplacement(dir.path(), {"\\REGISTRY\\MACHINE\\SYSTEM", dir.file("live"), newFile, dir.file("old")}));
+    ASSERT_TRUE(recordPendingReplacement(
+        dir.path(), {"\\REGISTRY\\MACHINE\\SYSTEM", dir.file("live"), newFile, dir.file("old")}));
 
     const BootReport boot = applyPendingReplacements(dir.path());
     EXPECT_TRUE(boot.problems.empty());
@@ -359,7 +393,8 @@ TEST_F(RegistryMachine, ADamagedHiveFileIsReportedNotRead) {
     writeBytes(host(kSoftwareFile), bytes);
     openRegistry();
     HKey key = 0;
-    EXPECT_EQ(registry->openKey(kHKeyLocalMachine, "SOFTWARE\\Classes", kKeyRead, &key), kErrorBadDb);
+    EXPECT_EQ(registry->openKey(kHKeyLocalMachine, "SOFTWARE\\Classes", kKeyRead, &key),
+              kErrorBadDb);
     EXPECT_EQ(text(kHKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Control", "Marker"), "two");
 }
 

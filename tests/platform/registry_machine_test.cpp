@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr const char* kShellFolders =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 void enablePrivilege(Platform& platform, const char* name) {
     Security& security = platform.security();
@@ -31,7 +32,8 @@ void enablePrivilege(Platform& platform, const char* name) {
     security.closeToken(token);
 }
 
-std::optional<std::string> readText(Registry& registry, HKey root, const std::string& path, const std::string& name) {
+std::optional<std::string> readText(Registry& registry, HKey root, const std::string& path,
+                                    const std::string& name) {
     HKey key = 0;
     if (registry.openKey(root, path, kKeyRead, &key) != kErrorSuccess) return std::nullopt;
     RegValue value;
@@ -47,8 +49,8 @@ TEST_P(DemoMachine, ShellFoldersNameTheProfileFolders) {
     brx::test::TestMachine machine(brx::test::testMachineOptions(GetParam()));
     Registry& registry = machine.platform().registry();
     Files& files = machine.platform().files();
-    for (const char* name : {"Desktop", "Favorites", "Programs", "Startup", "SendTo", "Recent", "NetHood",
-                             "PrintHood", "AppData", "Cache", "Personal"}) {
+    for (const char* name : {"Desktop", "Favorites", "Programs", "Startup", "SendTo", "Recent",
+                             "NetHood", "PrintHood", "AppData", "Cache", "Personal"}) {
         SCOPED_TRACE(name);
         const auto folder = readText(registry, kHKeyCurrentUser, kShellFolders, name);
         ASSERT_TRUE(folder);
@@ -57,7 +59,9 @@ TEST_P(DemoMachine, ShellFoldersNameTheProfileFolders) {
     }
     for (const char* name : {"Common Desktop", "Common Programs", "Common Startup"}) {
         SCOPED_TRACE(name);
-        const auto folder = readText(registry, kHKeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\explorer\\Shell Folders", name);
+        const auto folder =
+            readText(registry, kHKeyLocalMachine,
+                     "Software\\Microsoft\\Windows\\CurrentVersion\\explorer\\Shell Folders", name);
         ASSERT_TRUE(folder);
         EXPECT_TRUE(files.isDirectory(*folder)) << *folder;
     }
@@ -67,7 +71,8 @@ TEST_P(DemoMachine, HiveListMatchesTheMachine) {
     brx::test::TestMachine machine(brx::test::testMachineOptions(GetParam()));
     Registry& registry = machine.platform().registry();
     HKey list = 0;
-    ASSERT_EQ(registry.openKey(kHKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Control\\hivelist", kKeyRead, &list),
+    ASSERT_EQ(registry.openKey(kHKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Control\\hivelist",
+                               kKeyRead, &list),
               kErrorSuccess);
     RegKeyInfo info;
     ASSERT_EQ(registry.queryInfoKey(list, &info), kErrorSuccess);
@@ -83,7 +88,8 @@ TEST_P(DemoMachine, HiveListMatchesTheMachine) {
         EXPECT_EQ(queried.data, listed.data);
     }
     EXPECT_EQ(*readText(registry, kHKeyLocalMachine, "SYSTEM\\CurrentControlSet\\Control\\hivelist",
-                        "\\REGISTRY\\MACHINE\\HARDWARE"), "");
+                        "\\REGISTRY\\MACHINE\\HARDWARE"),
+              "");
 }
 
 // Every hive of the machine is read by three readers that share no code with us, and a compact
@@ -103,8 +109,10 @@ TEST_P(DemoMachine, HivesAndTheirCompactSavesReadTheSameInEveryReader) {
         const bool user = key.rfind("\\REGISTRY\\USER\\", 0) == 0;
         const std::string subKey = key.substr(user ? 15 : 18);
         HKey hive = 0;
-        ASSERT_EQ(registry.openKey(user ? kHKeyUsers : kHKeyLocalMachine, subKey, kKeyRead, &hive), kErrorSuccess);
-        const std::string target = machine.layout().windowsDirectory + "\\saved" + std::to_string(saved++);
+        ASSERT_EQ(registry.openKey(user ? kHKeyUsers : kHKeyLocalMachine, subKey, kKeyRead, &hive),
+                  kErrorSuccess);
+        const std::string target =
+            machine.layout().windowsDirectory + "\\saved" + std::to_string(saved++);
         ASSERT_EQ(registry.saveKey(hive, target), kErrorSuccess);
         registry.closeKey(hive);
         const std::string copy = machine.host(target);
@@ -141,7 +149,9 @@ TEST_P(DemoMachine, RepairDirectoryHoldsCopiesOfTheHives) {
 
 INSTANTIATE_TEST_SUITE_P(Editions, DemoMachine,
                          ::testing::Values(WindowsEdition::Windows2000, WindowsEdition::WindowsNT),
-                         [](const auto& info) { return info.param == WindowsEdition::WindowsNT ? "NT" : "W2000"; });
+                         [](const auto& info) {
+                             return info.param == WindowsEdition::WindowsNT ? "NT" : "W2000";
+                         });
 
 TEST(MachineRestart, AppliesScheduledReplacementsOnlyAtTheReboot) {
     brx::test::TestMachine machine;
@@ -155,16 +165,20 @@ TEST(MachineRestart, AppliesScheduledReplacementsOnlyAtTheReboot) {
 
     // A compact copy of SOFTWARE with one more key becomes the new hive.
     HKey marker = 0;
-    ASSERT_EQ(registry.createKey(kHKeyLocalMachine, "SOFTWARE\\Restored", kKeyAllAccess, &marker, nullptr), kErrorSuccess);
+    ASSERT_EQ(registry.createKey(kHKeyLocalMachine, "SOFTWARE\\Restored", kKeyAllAccess, &marker,
+                                 nullptr),
+              kErrorSuccess);
     HKey software = 0;
-    ASSERT_EQ(registry.openKey(kHKeyLocalMachine, "SOFTWARE", kKeyAllAccess, &software), kErrorSuccess);
+    ASSERT_EQ(registry.openKey(kHKeyLocalMachine, "SOFTWARE", kKeyAllAccess, &software),
+              kErrorSuccess);
     ASSERT_EQ(registry.saveKey(software, config + "Redo\\software"), kErrorSuccess);
     ASSERT_EQ(registry.deleteKey(kHKeyLocalMachine, "SOFTWARE\\Restored"), kErrorSuccess);
     ASSERT_EQ(registry.flushKey(software), kErrorSuccess);
     const auto newHive = fileBytes(machine.host(config + "Redo\\software"));
     const auto liveHive = fileBytes(machine.host(config + "SOFTWARE"));
 
-    ASSERT_EQ(registry.replaceKey(kHKeyLocalMachine, "SOFTWARE", config + "Redo\\software", config + "Undo\\SOFTWARE"),
+    ASSERT_EQ(registry.replaceKey(kHKeyLocalMachine, "SOFTWARE", config + "Redo\\software",
+                                  config + "Undo\\SOFTWARE"),
               kErrorSuccess);
     EXPECT_EQ(readPendingReplacements(machine.dir()).size(), 1u);
     EXPECT_EQ(fileBytes(machine.host(config + "SOFTWARE")), liveHive);
@@ -185,7 +199,8 @@ TEST(MachineRestart, AppliesScheduledReplacementsOnlyAtTheReboot) {
 
     machine.reopen();
     HKey restored = 0;
-    EXPECT_EQ(machine.platform().registry().openKey(kHKeyLocalMachine, "SOFTWARE\\Restored", kKeyRead, &restored),
+    EXPECT_EQ(machine.platform().registry().openKey(kHKeyLocalMachine, "SOFTWARE\\Restored",
+                                                    kKeyRead, &restored),
               kErrorSuccess);
 }
 
@@ -199,21 +214,25 @@ TEST(MachineRestart, BrxmachineShowsAndAppliesWhatIsPending) {
     HKey sam = 0;
     ASSERT_EQ(registry.openKey(kHKeyLocalMachine, "SAM", kKeyRead, &sam), kErrorSuccess);
     ASSERT_EQ(registry.saveKey(sam, config + "Redo\\sam"), kErrorSuccess);
-    ASSERT_EQ(registry.replaceKey(kHKeyLocalMachine, "SAM", config + "Redo\\sam", config + "sam.old"), kErrorSuccess);
+    ASSERT_EQ(
+        registry.replaceKey(kHKeyLocalMachine, "SAM", config + "Redo\\sam", config + "sam.old"),
+        kErrorSuccess);
     const auto newHive = fileBytes(machine.host(config + "Redo\\sam"));
 
     const std::string tool = brx::test::binaryDir() + "/src/app/brxmachine";
     const ToolRun status = runTool(quoted(tool) + " status " + quoted(machine.dir()));
     EXPECT_EQ(status.exitCode, 0) << status.output;
     EXPECT_NE(status.output.find("\\REGISTRY\\MACHINE\\SAM\n"), std::string::npos) << status.output;
-    EXPECT_NE(status.output.find("\n      new  " + machine.host(config + "Redo\\sam") + "\n"), std::string::npos)
+    EXPECT_NE(status.output.find("\n      new  " + machine.host(config + "Redo\\sam") + "\n"),
+              std::string::npos)
         << status.output;
 
     const ToolRun boot = runTool(quoted(tool) + " boot " + quoted(machine.dir()));
     EXPECT_EQ(boot.exitCode, 0) << boot.output;
     EXPECT_EQ(fileBytes(machine.host(config + "SAM")), newHive);
     EXPECT_TRUE(fs::exists(machine.host(config + "sam.old")));
-    EXPECT_NE(runTool(quoted(tool) + " boot " + quoted(machine.dir())).output.find(": 0 hive replacement(s) applied"),
+    EXPECT_NE(runTool(quoted(tool) + " boot " + quoted(machine.dir()))
+                  .output.find(": 0 hive replacement(s) applied"),
               std::string::npos);
 }
 

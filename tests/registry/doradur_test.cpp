@@ -1,10 +1,11 @@
+#include "registry/DorAdur.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "core/Marquee.h"
 #include "platform/hosted/PendingReplacements.h"
-#include "registry/DorAdur.h"
 #include "registry/EngineHiveArchiver.h"
 #include "registry/ProgramHive.h"
 #include "registry/Restart.h"
@@ -19,31 +20,32 @@ using namespace brx::platform;
 using test::ProgramOnMachine;
 
 constexpr const char* kRestartQuestion =
-    "Brellix 2000: DorAdur must restart Windows to proceed.\rPlease quit all applications.\r\rContinue?";
+    "Brellix 2000: DorAdur must restart Windows to proceed.\rPlease quit all "
+    "applications.\r\rContinue?";
 
-std::string Setting(core::Program& program, const std::string& section, const std::string& key)
-{
-    return program.platform.profile().readString(program.paths.settingsFile, section, key, "<none>");
+std::string Setting(core::Program& program, const std::string& section, const std::string& key) {
+    return program.platform.profile().readString(program.paths.settingsFile, section, key,
+                                                 "<none>");
 }
 
-std::size_t PendingCount(ProgramOnMachine& m) { return hosted::readPendingReplacements(m.machine.dir()).size(); }
+std::size_t PendingCount(ProgramOnMachine& m) {
+    return hosted::readPendingReplacements(m.machine.dir()).size();
+}
 
-std::uint64_t HostSize(ProgramOnMachine& m, const std::string& path)
-{
+std::uint64_t HostSize(ProgramOnMachine& m, const std::string& path) {
     return m.machine.platform().files().stat(path)->size;
 }
 
 // Lets the archive work happen, then spoils one extracted hive (when named) so that Windows
 // refuses it.
 class SpoilingArchiver : public HiveArchiver {
-public:
+  public:
     SpoilingArchiver(core::Program& program, std::string victim)
-        : m_run(program), m_inner(program.platform, *program.Zip(), m_run), m_files(program.platform.files()),
-          m_victim(std::move(victim))
-    {
-    }
-    void ExtractAll(const std::string& archive, const std::string& directory, int step) override
-    {
+        : m_run(program),
+          m_inner(program.platform, *program.Zip(), m_run),
+          m_files(program.platform.files()),
+          m_victim(std::move(victim)) {}
+    void ExtractAll(const std::string& archive, const std::string& directory, int step) override {
         m_inner.ExtractAll(archive, directory, step);
         if (m_victim.empty()) return;
         m_files.setAttributes(directory + m_victim, kAttrNormal);
@@ -51,18 +53,21 @@ public:
         ASSERT_TRUE(file);
         file.write("not a hive", 10);
     }
-    void AddFile(const std::string& archive, const std::string& file) override { m_inner.AddFile(archive, file); }
-    void CopyFile(const std::string& from, const std::string& to, int step) override { m_inner.CopyFile(from, to, step); }
+    void AddFile(const std::string& archive, const std::string& file) override {
+        m_inner.AddFile(archive, file);
+    }
+    void CopyFile(const std::string& from, const std::string& to, int step) override {
+        m_inner.CopyFile(from, to, step);
+    }
 
-private:
+  private:
     ProgramHiveRun m_run;
     EngineHiveArchiver m_inner;
     Files& m_files;
     std::string m_victim;
 };
 
-TEST(DorAdur, InSafeModeOnlyClearsItsMarker)
-{
+TEST(DorAdur, InSafeModeOnlyClearsItsMarker) {
     ProgramOnMachine m;
     m.SetMachineKey("Machine", "SafeMode", "1");
     core::Program& program = m.Start();
@@ -77,8 +82,7 @@ TEST(DorAdur, InSafeModeOnlyClearsItsMarker)
     EXPECT_EQ(m.restarts(), 0);
 }
 
-TEST(DorAdur, AnsweringNoKeepsTheNewArchiveAndSchedulesNothing)
-{
+TEST(DorAdur, AnsweringNoKeepsTheNewArchiveAndSchedulesNothing) {
     ProgramOnMachine m;
     core::Program& program = m.Start();
     m.ui().PushAnswer("No");
@@ -93,8 +97,7 @@ TEST(DorAdur, AnsweringNoKeepsTheNewArchiveAndSchedulesNothing)
 
 // The whole life of a DorAdur: unattended run, restart, the next start's status text, and the
 // undo that schedules the archived hives again.
-TEST(DorAdur, ShrinksTheFragmentedHiveAndTheNextStartReportsIt)
-{
+TEST(DorAdur, ShrinksTheFragmentedHiveAndTheNextStartReportsIt) {
     for (const auto* edition : {&editions::Edition::Win2000(), &editions::Edition::WinNT()}) {
         SCOPED_TRACE(edition->title);
         ProgramOnMachine m;
@@ -119,7 +122,8 @@ TEST(DorAdur, ShrinksTheFragmentedHiveAndTheNextStartReportsIt)
         const std::string text = core::GetMarqueeText(*program);
         const long long reduction = std::stoll(Setting(*program, "DorAdur", "LastReduction"));
         EXPECT_GT(reduction, 0);
-        EXPECT_NE(text.find(" and reduced the registry by " + std::to_string(reduction) + "kb."), std::string::npos)
+        EXPECT_NE(text.find(" and reduced the registry by " + std::to_string(reduction) + "kb."),
+                  std::string::npos)
             << text;
         EXPECT_EQ(Setting(*program, "DorAdur", "JustDone"), "0");
 
@@ -135,8 +139,10 @@ TEST(DorAdur, ShrinksTheFragmentedHiveAndTheNextStartReportsIt)
         DorAdur(*program).Undo();
         EXPECT_EQ(m.ui().Messages().back(),
                   program->edition.title +
-                      ": Undo DorAdur must restart Windows to proceed.\rPlease quit all applications.\r\rContinue?");
-        // The restart put the archived hives in place again; the compact one it replaced is in Undo.
+                      ": Undo DorAdur must restart Windows to proceed.\rPlease quit all "
+                      "applications.\r\rContinue?");
+        // The restart put the archived hives in place again; the compact one it replaced is in
+        // Undo.
         EXPECT_EQ(m.restarts(), 2);
         EXPECT_EQ(PendingCount(m), 0u);
         EXPECT_EQ(HostSize(m, m.Windows() + "System32\\config\\Undo\\SOFTWARE"), compact);
@@ -145,8 +151,7 @@ TEST(DorAdur, ShrinksTheFragmentedHiveAndTheNextStartReportsIt)
 
 // A hive DorAdur cannot handle, whether its save or its replacement fails, is named in the
 // warning list, the run ends with its error flag and nothing is marked done.
-TEST(DorAdur, AHiveThatCannotBeSavedOrReplacedIsListedAndNothingIsMarkedDone)
-{
+TEST(DorAdur, AHiveThatCannotBeSavedOrReplacedIsListedAndNothingIsMarkedDone) {
     struct Case {
         const char* name;
         const char* hive;
@@ -199,8 +204,7 @@ TEST(DorAdur, AHiveThatCannotBeSavedOrReplacedIsListedAndNothingIsMarkedDone)
 // a DorAdur and a restore of that backup, each followed by a restart, with the value intact.
 class OfflineEditedSoftware : public ::testing::TestWithParam<test::hives::OfflineEditor> {};
 
-TEST_P(OfflineEditedSoftware, IsSavedCompactedAndRestoredWithItsLargeValue)
-{
+TEST_P(OfflineEditedSoftware, IsSavedCompactedAndRestoredWithItsLargeValue) {
     using namespace test::hives;
     const char* editor = editorProgram(GetParam());
     if (!toolInstalled(editor))
@@ -249,8 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Editors, OfflineEditedSoftware,
                              return std::string(test::hives::editorProgram(info.param));
                          });
 
-TEST(DorAdur, UndoWithoutAnArchiveDoesNothing)
-{
+TEST(DorAdur, UndoWithoutAnArchiveDoesNothing) {
     ProgramOnMachine m;
     core::Program& program = m.Start();
     DorAdur(program).Undo();

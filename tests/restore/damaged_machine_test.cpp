@@ -19,8 +19,7 @@ constexpr const char* kTestKey = "SOFTWARE\\Brellix Test";
 
 // The machine that no longer starts: its SYSTEM hive file is damaged. The user restores the
 // last backup from the Dazur Edozi page, and the restart brings every hive back.
-TEST(RestoreRun, AMachineWhoseSystemHiveIsDamagedIsRestoredFromItsBackup)
-{
+TEST(RestoreRun, AMachineWhoseSystemHiveIsDamagedIsRestoredFromItsBackup) {
     ProgramOnMachine m;
     core::Program* program = &m.Start();
     ASSERT_TRUE(test::SetRegistryText(program->platform.registry(), kHKeyLocalMachine, kTestKey,

@@ -12,8 +12,7 @@ namespace {
 using namespace brx::platform;
 using test::ProgramOnMachine;
 
-std::vector<std::string> PendingFiles(ProgramOnMachine& m)
-{
+std::vector<std::string> PendingFiles(ProgramOnMachine& m) {
     std::vector<std::string> names;
     for (const auto& replacement : hosted::readPendingReplacements(m.machine.dir())) {
         const std::string& file = replacement.newFile;
@@ -23,13 +22,11 @@ std::vector<std::string> PendingFiles(ProgramOnMachine& m)
     return names;
 }
 
-hosted::MachineOptions NtMachine()
-{
+hosted::MachineOptions NtMachine() {
     return test::testMachineOptions(hosted::WindowsEdition::WindowsNT);
 }
 
-TEST(RestoreRepair, StagesOnlyTheCopiesThatArePresent)
-{
+TEST(RestoreRepair, StagesOnlyTheCopiesThatArePresent) {
     ProgramOnMachine m;
     core::Program& program = m.Start();
     const std::string repair = m.Windows() + "repair\\";
@@ -43,8 +40,7 @@ TEST(RestoreRepair, StagesOnlyTheCopiesThatArePresent)
     EXPECT_EQ(program.run.fileCount, 2);
 }
 
-TEST(RestoreRepair, NtExpandsTheCompressedCopiesThroughTheCommandInterpreter)
-{
+TEST(RestoreRepair, NtExpandsTheCompressedCopiesThroughTheCommandInterpreter) {
     ProgramOnMachine m(NtMachine());
     core::Program& program = m.Start(editions::Edition::WinNT());
     const std::string repair = m.Windows() + "repair\\";
@@ -53,28 +49,29 @@ TEST(RestoreRepair, NtExpandsTheCompressedCopiesThroughTheCommandInterpreter)
 
     RestoreRepair(program, repair, RestoreSourceKind::RepairCopies);
     EXPECT_FALSE(program.run.error);
-    EXPECT_EQ(PendingFiles(m),
-              (std::vector<std::string>{"default", "ntuser.dat", "sam", "security", "software", "system"}));
-    EXPECT_TRUE(m.machine.exists(program.paths.programDirectory + "cmd.exe"));   // copied for the expansion
-    for (const char* expanded : {"software", "ntuser"}) EXPECT_FALSE(m.machine.exists(repair + expanded)) << expanded;
+    EXPECT_EQ(PendingFiles(m), (std::vector<std::string>{"default", "ntuser.dat", "sam", "security",
+                                                         "software", "system"}));
+    EXPECT_TRUE(
+        m.machine.exists(program.paths.programDirectory + "cmd.exe"));  // copied for the expansion
+    for (const char* expanded : {"software", "ntuser"})
+        EXPECT_FALSE(m.machine.exists(repair + expanded)) << expanded;
     EXPECT_TRUE(m.machine.exists(repair + "software._"));
     EXPECT_TRUE(m.ui().Messages().empty());
 }
 
-TEST(RestoreRepair, NtWithoutItsCommandSetupRestoresNothing)
-{
+TEST(RestoreRepair, NtWithoutItsCommandSetupRestoresNothing) {
     ProgramOnMachine m(NtMachine());
     core::Program& program = m.Start(editions::Edition::WinNT());
     program.platform.files().deleteFile(program.paths.programDirectory + "cmd.pif");
     RestoreRepair(program, m.Windows() + "repair\\", RestoreSourceKind::RepairCopies);
     EXPECT_EQ(m.ui().Messages(),
-              std::vector<std::string>{"Brellix NT: Cmd.exe is not properly setup.\r\rPlease reinstall Brellix."});
+              std::vector<std::string>{
+                  "Brellix NT: Cmd.exe is not properly setup.\r\rPlease reinstall Brellix."});
     EXPECT_TRUE(PendingFiles(m).empty());
 }
 
 // An uncompressed backup set holds plain hive files; NT takes them as they are.
-TEST(RestoreRepair, PlainBackupSetHivesAreStagedInBothEditions)
-{
+TEST(RestoreRepair, PlainBackupSetHivesAreStagedInBothEditions) {
     for (const auto* edition : {&editions::Edition::Win2000(), &editions::Edition::WinNT()}) {
         SCOPED_TRACE(edition->title);
         ProgramOnMachine m(edition->IsNT() ? NtMachine() : test::testMachineOptions());
@@ -88,8 +85,10 @@ TEST(RestoreRepair, PlainBackupSetHivesAreStagedInBothEditions)
             const std::string from = files.exists(repair + name) ? repair + name : std::string();
             if (!from.empty()) {
                 files.copyFile(from, set + name, false);
-            } else {   // NT keeps only compressed copies: let the machine's expander make plain ones
-                ASSERT_TRUE(Exec(program, std::string("cmd.exe /c Expand \"") + repair + name + "._\" \"" + set + name + "\"",
+            } else {  // NT keeps only compressed copies: let the machine's expander make plain ones
+                ASSERT_TRUE(Exec(program,
+                                 std::string("cmd.exe /c Expand \"") + repair + name + "._\" \"" +
+                                     set + name + "\"",
                                  ShowWindow::Hide));
             }
         }
@@ -101,8 +100,7 @@ TEST(RestoreRepair, PlainBackupSetHivesAreStagedInBothEditions)
     }
 }
 
-TEST(Exec, ReportsAProgramThatCannotBeStarted)
-{
+TEST(Exec, ReportsAProgramThatCannotBeStarted) {
     ProgramOnMachine m;
     core::Program& program = m.Start();
     EXPECT_FALSE(Exec(program, "nosuchprogram.exe /x", ShowWindow::Hide));

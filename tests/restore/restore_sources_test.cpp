@@ -22,37 +22,38 @@ struct Sources : ::testing::Test {
     ProgramOnMachine m;
     core::Program& program = m.Start();
     std::vector<Started> started;
-    RestorePage page{program, [this](const std::string& path, RestoreSourceKind kind, const RestoreExtents& extents) {
+    RestorePage page{program, [this](const std::string& path, RestoreSourceKind kind,
+                                     const RestoreExtents& extents) {
                          started.push_back({path, kind, extents});
                      }};
 
     // A backup set directory holding the named files, listed as the next backup set.
-    void AddSet(const std::string& directory, const std::vector<std::string>& files)
-    {
+    void AddSet(const std::string& directory, const std::vector<std::string>& files) {
         program.platform.files().createDirectory(directory.substr(0, directory.size() - 1));
         std::filesystem::create_directories(m.machine.host(directory));
         for (const auto& file : files) m.machine.writeFile(directory + file, "content of " + file);
-        const int key = static_cast<int>(program.platform.profile().keys(program.paths.settingsFile, "Backup Directories").size()) + 1;
-        program.platform.profile().write(program.paths.settingsFile, "Backup Directories", std::to_string(key), directory);
+        const int key = static_cast<int>(program.platform.profile()
+                                             .keys(program.paths.settingsFile, "Backup Directories")
+                                             .size()) +
+                        1;
+        program.platform.profile().write(program.paths.settingsFile, "Backup Directories",
+                                         std::to_string(key), directory);
     }
-    void SetTime(const std::string& directory, int secondsAfter)
-    {
+    void SetTime(const std::string& directory, int secondsAfter) {
         std::string path = m.machine.host(directory);
         if (path.back() == '/') path.pop_back();
         std::filesystem::last_write_time(
             path, std::filesystem::file_time_type(std::chrono::seconds(1700000000 + secondsAfter)));
     }
     std::vector<std::string> Messages() { return m.ui().Messages(); }
-    void ChooseSet(int index)
-    {
+    void ChooseSet(int index) {
         page.Load();
         page.FillBackupList();
         page.ChooseBackup(index);
     }
 };
 
-TEST_F(Sources, TwoSetsWithTheSameNameRestoreTheLaterOne)
-{
+TEST_F(Sources, TwoSetsWithTheSameNameRestoreTheLaterOne) {
     AddSet("C:\\Backups\\First\\Monday\\", {"win.inz"});
     AddSet("C:\\Backups\\Second\\Monday\\", {"win.inz"});
     ChooseSet(1);
@@ -64,8 +65,7 @@ TEST_F(Sources, TwoSetsWithTheSameNameRestoreTheLaterOne)
     EXPECT_TRUE(started[0].extents.winCrash);
 }
 
-TEST_F(Sources, MostRecentBackupIsTheNewestDirectoryAndTheEarlierOnEqualTimes)
-{
+TEST_F(Sources, MostRecentBackupIsTheNewestDirectoryAndTheEarlierOnEqualTimes) {
     AddSet("C:\\Backups\\A\\", {"win.inz"});
     AddSet("C:\\Backups\\B\\", {"win.inz"});
     SetTime("C:\\Backups\\A\\", 0);
@@ -79,14 +79,14 @@ TEST_F(Sources, MostRecentBackupIsTheNewestDirectoryAndTheEarlierOnEqualTimes)
     EXPECT_EQ(started[1].path, "C:\\Backups\\B\\win.inz");
 }
 
-TEST_F(Sources, ASetWhoseRunNeverEndedIsShownUnfinishedAndNeverTheMostRecent)
-{
+TEST_F(Sources, ASetWhoseRunNeverEndedIsShownUnfinishedAndNeverTheMostRecent) {
     AddSet("C:\\Backups\\Good\\", {"win.inz"});
     AddSet("C:\\Backups\\Cut\\", {"win.inz", "unfinished.brx"});
     SetTime("C:\\Backups\\Good\\", 0);
     SetTime("C:\\Backups\\Cut\\", 60);
     ChooseSet(0);
-    EXPECT_EQ(page.backupList, (std::vector<std::string>{"Most Recent Backup", "Good", "Cut (unfinished)"}));
+    EXPECT_EQ(page.backupList,
+              (std::vector<std::string>{"Most Recent Backup", "Good", "Cut (unfinished)"}));
     page.RestoreClick();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].path, "C:\\Backups\\Good\\win.inz");
@@ -103,49 +103,75 @@ TEST_F(Sources, ASetWhoseRunNeverEndedIsShownUnfinishedAndNeverTheMostRecent)
     page.ClickWinCrash(false);
     page.GetCompressType("C:\\Backups\\Empty\\");
     EXPECT_EQ(started.size(), 2u);
-    EXPECT_EQ(Messages().back(), "Brellix 2000: No Backup Set Found.\r\rPlease make a backup first.");
+    EXPECT_EQ(Messages().back(),
+              "Brellix 2000: No Backup Set Found.\r\rPlease make a backup first.");
 }
 
-TEST_F(Sources, NobodyInsertingTheLastDiskEndsTheSearchForIt)
-{
+TEST_F(Sources, NobodyInsertingTheLastDiskEndsTheSearchForIt) {
     page.Load();
     page.source = kDisketteSource;
-    page.RestoreClick();   // A: holds an empty diskette, and nobody is there to change it
+    page.RestoreClick();  // A: holds an empty diskette, and nobody is there to change it
     EXPECT_TRUE(started.empty());
-    EXPECT_EQ(Messages(), std::vector<std::string>{
-                              "Insert Disk - Brellix 2000: Please insert the last disk with user.daz or user.da- on it."});
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Insert Disk - Brellix 2000: Please insert the "
+                                                   "last disk with user.daz or user.da- on it."});
 }
 
-TEST_F(Sources, TheChosenSourceIsSavedWithTheSettings)
-{
+TEST_F(Sources, TheChosenSourceIsSavedWithTheSettings) {
     page.Load();
     page.source = kDisketteSource;
     page.ChangeSource(ChangeSender::Page);
     program.WriteSettings();
-    EXPECT_EQ(program.platform.profile().readString(program.paths.settingsFile, "RestorePreferences",
-                                                    "RestoreType", ""),
+    EXPECT_EQ(program.platform.profile().readString(program.paths.settingsFile,
+                                                    "RestorePreferences", "RestoreType", ""),
               "2");
 }
 
-TEST_F(Sources, ASetIsExaminedForWhatItHolds)
-{
+TEST_F(Sources, ASetIsExaminedForWhatItHolds) {
     struct Case {
         const char* name;
         std::vector<std::string> files;
         bool winCrash;
-        const char* startedFile;   // null: nothing started
+        const char* startedFile;  // null: nothing started
         RestoreSourceKind kind;
         const char* message;
     };
     const Case cases[] = {
-        {"archived set", {"registry.daz", "win.inz", "boot.inz"}, true, "win.inz", RestoreSourceKind::BackupSet, nullptr},
-        {"set in blocks, win.inz over two", {"registry.001", "registry.002", "win.001", "win.002"}, true, "win.inz",
-         RestoreSourceKind::BackupSet, nullptr},
-        {"user.ini but no registry", {"user.ini", "appdata.zip"}, true, nullptr, RestoreSourceKind::BackupSet,
-         "Brellix 2000: No Registry found in Backup Set.\r\rPlease choose another Backup Set or uncheck Windows Crash."},
-        {"plain set", {"user.ini", "user0", "SYSTEM", "win.ini"}, true, "user0", RestoreSourceKind::PlainBackupSet, nullptr},
-        {"compressed repair copies", {"sam._", "system._"}, false, "sam._", RestoreSourceKind::RepairCopies, nullptr},
-        {"empty set", {}, false, nullptr, RestoreSourceKind::BackupSet,
+        {"archived set",
+         {"registry.daz", "win.inz", "boot.inz"},
+         true,
+         "win.inz",
+         RestoreSourceKind::BackupSet,
+         nullptr},
+        {"set in blocks, win.inz over two",
+         {"registry.001", "registry.002", "win.001", "win.002"},
+         true,
+         "win.inz",
+         RestoreSourceKind::BackupSet,
+         nullptr},
+        {"user.ini but no registry",
+         {"user.ini", "appdata.zip"},
+         true,
+         nullptr,
+         RestoreSourceKind::BackupSet,
+         "Brellix 2000: No Registry found in Backup Set.\r\rPlease choose another Backup Set or "
+         "uncheck Windows Crash."},
+        {"plain set",
+         {"user.ini", "user0", "SYSTEM", "win.ini"},
+         true,
+         "user0",
+         RestoreSourceKind::PlainBackupSet,
+         nullptr},
+        {"compressed repair copies",
+         {"sam._", "system._"},
+         false,
+         "sam._",
+         RestoreSourceKind::RepairCopies,
+         nullptr},
+        {"empty set",
+         {},
+         false,
+         nullptr,
+         RestoreSourceKind::BackupSet,
          "Brellix 2000: No Backup Set Found.\r\rPlease make a backup first."},
     };
     int number = 0;
@@ -165,19 +191,19 @@ TEST_F(Sources, ASetIsExaminedForWhatItHolds)
         } else {
             EXPECT_TRUE(started.empty());
         }
-        EXPECT_EQ(Messages(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+        EXPECT_EQ(Messages(),
+                  c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
     }
 }
 
-TEST_F(Sources, UnavailableSourcesAreAnnouncedAndTheChoiceMovesOn)
-{
+TEST_F(Sources, UnavailableSourcesAreAnnouncedAndTheChoiceMovesOn) {
     page.Load();
     page.spareAvailable = false;
     page.repairAvailable = false;
     page.source = kRepairRegistrySource;
     const SourceChange change = page.ChangeSource(ChangeSender::Wizard);
     EXPECT_EQ(Messages(), std::vector<std::string>{"Brellix 2000: Repair Registry Not Available"});
-    EXPECT_EQ(page.source, kDisketteSource);   // no spare registry and no backups either
+    EXPECT_EQ(page.source, kDisketteSource);  // no spare registry and no backups either
     EXPECT_TRUE(change.notAvailable);
     EXPECT_TRUE(page.winUsers.enabled);
 
@@ -187,25 +213,26 @@ TEST_F(Sources, UnavailableSourcesAreAnnouncedAndTheChoiceMovesOn)
     EXPECT_FALSE(page.ChangeSource(ChangeSender::Wizard).showBackupList);
 }
 
-TEST_F(Sources, TheRestoreButtonRefusesWhatItCannotUse)
-{
+TEST_F(Sources, TheRestoreButtonRefusesWhatItCannotUse) {
     page.Load();
     page.source = kNoSource;
     page.RestoreClick();
     page.source = kDisketteSource;
     m.ui().PushAnswer("C:\\Temp");
     page.RestoreClick();
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Brellix 2000: Please select a Backup to restore.",
-                                                    "Brellix 2000: The Directory specified is incorrect."}));
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"Brellix 2000: Please select a Backup to restore.",
+                                        "Brellix 2000: The Directory specified is incorrect."}));
     page.source = kRepairRegistrySource;
     page.repairAvailable = false;
     page.RestoreClick();
     EXPECT_TRUE(started.empty());
-    EXPECT_EQ(program.platform.profile().readString(program.paths.settingsFile, "Bootup", "Action", ""), "0");
+    EXPECT_EQ(
+        program.platform.profile().readString(program.paths.settingsFile, "Bootup", "Action", ""),
+        "0");
 }
 
-TEST_F(Sources, ARepairRestoreIsConfirmedAndStartsFromTheRepairDirectory)
-{
+TEST_F(Sources, ARepairRestoreIsConfirmedAndStartsFromTheRepairDirectory) {
     page.Load();
     page.source = kRepairRegistrySource;
     page.repairAvailable = true;
@@ -214,17 +241,20 @@ TEST_F(Sources, ARepairRestoreIsConfirmedAndStartsFromTheRepairDirectory)
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].path, m.Windows() + "repair\\");
     EXPECT_EQ(started[0].kind, RestoreSourceKind::RepairCopies);
-    EXPECT_EQ(Messages(), std::vector<std::string>{
-                              "Brellix 2000: Are you sure you want to Restore to the Repair Registry?\r\rContinue?"});
+    EXPECT_EQ(
+        Messages(),
+        std::vector<std::string>{
+            "Brellix 2000: Are you sure you want to Restore to the Repair Registry?\r\rContinue?"});
 }
 
-TEST_F(Sources, UserHiveMaskFollowsTheRecordedProfileDirectory)
-{
+TEST_F(Sources, UserHiveMaskFollowsTheRecordedProfileDirectory) {
     const std::string directory = "C:\\Sets\\Users\\";
     AddSet(directory, {});
     const std::string index = directory + "user.ini";
-    program.platform.profile().write(index, "MultiUsers", "user0", "C:\\Documents and Settings\\Guest\\NTUSER.DAT");
-    program.platform.profile().write(index, "MultiUsers", "user1", program.paths.userProfile + "NTUSER.DAT");
+    program.platform.profile().write(index, "MultiUsers", "user0",
+                                     "C:\\Documents and Settings\\Guest\\NTUSER.DAT");
+    program.platform.profile().write(index, "MultiUsers", "user1",
+                                     program.paths.userProfile + "NTUSER.DAT");
     EXPECT_EQ(page.UserHiveMask(directory), "user1");
     program.platform.profile().deleteSection(index, "MultiUsers");
     EXPECT_EQ(page.UserHiveMask(directory), "user0");

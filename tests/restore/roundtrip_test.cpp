@@ -398,8 +398,7 @@ TEST_P(RoundTripTest, TheRestoredMachineIsTheOneBackedUp) {
     ASSERT_NO_FATAL_FAILURE(Configure());
     if (GetParam().runner == Runner::Executable) {
         ASSERT_NO_FATAL_FAILURE(BackUpThroughExecutable());
-    }
-    else
+    } else
         ASSERT_NO_FATAL_FAILURE(BackUpInProcess());
     if (GetParam().target == Target::Encrypted) {
         ASSERT_NO_FATAL_FAILURE(ExpectOnlyThePasswordOpens());

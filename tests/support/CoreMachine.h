@@ -16,15 +16,13 @@ namespace brx::core::test {
 
 // Records the runs the start-up asks for, and does what every run does first: clears its flag.
 class RecordingRuns : public RunItems {
-public:
+  public:
     explicit RecordingRuns(Program& program) : m_program(program) {}
-    void RunBackup(int config) override
-    {
+    void RunBackup(int config) override {
         m_program.runFlags.items[kRunBackup1 + config] = false;
         calls.push_back("backup " + std::to_string(config + 1));
     }
-    void RunDorAdur() override
-    {
+    void RunDorAdur() override {
         m_program.runFlags.items[kRunDorAdur] = false;
         calls.push_back("DorAdur");
     }
@@ -32,12 +30,12 @@ public:
 
     std::vector<std::string> calls;
 
-private:
+  private:
     Program& m_program;
 };
 
 class CoreMachine {
-public:
+  public:
     // A new machine of the edition, with no brxset.ini.
     explicit CoreMachine(const editions::Edition& edition);
     // The machine at `root` again, as the next start of the program sees it.
@@ -61,8 +59,9 @@ public:
     // A date `days` before the machine's today.
     platform::LocalTime DaysAgo(int days);
 
-private:
-    static platform::hosted::HostedPlatform& Open(CoreMachine& self, const editions::Edition& edition,
+  private:
+    static platform::hosted::HostedPlatform& Open(CoreMachine& self,
+                                                  const editions::Edition& edition,
                                                   const std::string& root);
 
     std::unique_ptr<brx::test::TestMachine> m_created;
@@ -70,7 +69,7 @@ private:
     std::string m_root;
     platform::hosted::HostedPlatform* m_platform = nullptr;
 
-public:
+  public:
     ScriptedUi ui;
     Program program;
     RecordingRuns runs;

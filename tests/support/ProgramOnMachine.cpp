@@ -10,12 +10,12 @@
 
 namespace brx::test {
 
-ProgramOnMachine::ProgramOnMachine(const platform::hosted::MachineOptions& options) : machine(options) {}
+ProgramOnMachine::ProgramOnMachine(const platform::hosted::MachineOptions& options)
+    : machine(options) {}
 
 ProgramOnMachine::~ProgramOnMachine() = default;
 
-core::Program& ProgramOnMachine::Start(const editions::Edition& edition)
-{
+core::Program& ProgramOnMachine::Start(const editions::Edition& edition) {
     m_program.reset();
     m_ui = std::make_unique<core::ScriptedUi>();
     machine.hosted().setTerminate([this](int) { ++m_restarts; });
@@ -29,8 +29,8 @@ core::Program& ProgramOnMachine::Start(const editions::Edition& edition)
     return *m_program;
 }
 
-void ProgramOnMachine::SetMachineKey(const std::string& section, const std::string& key, const std::string& value)
-{
+void ProgramOnMachine::SetMachineKey(const std::string& section, const std::string& key,
+                                     const std::string& value) {
     m_program.reset();
     const std::string ini = machine.dir() + "/machine.ini";
     std::ifstream in(ini);
@@ -48,19 +48,23 @@ void ProgramOnMachine::SetMachineKey(const std::string& section, const std::stri
         }
         text << line << "\r\n";
     }
-    if (!written) text << (inSection ? "" : "[" + section + "]\r\n") << key << "=" << value << "\r\n";
+    if (!written)
+        text << (inSection ? "" : "[" + section + "]\r\n") << key << "=" << value << "\r\n";
     in.close();
     std::ofstream(ini) << text.str();
     machine.reopen();
 }
 
-std::string ProgramOnMachine::Windows() const { return machine.layout().windowsDirectory + "\\"; }
+std::string ProgramOnMachine::Windows() const {
+    return machine.layout().windowsDirectory + "\\";
+}
 
-std::string ProgramOnMachine::HiveValue(const std::string& hostHive, const std::string& key, const std::string& value)
-{
-    auto run = hives::runTool("hivexget " + hives::quoted(hostHive) + " " + hives::quoted(key) + " " +
-                              hives::quoted(value));
-    while (!run.output.empty() && (run.output.back() == '\n' || run.output.back() == '\r')) run.output.pop_back();
+std::string ProgramOnMachine::HiveValue(const std::string& hostHive, const std::string& key,
+                                        const std::string& value) {
+    auto run = hives::runTool("hivexget " + hives::quoted(hostHive) + " " + hives::quoted(key) +
+                              " " + hives::quoted(value));
+    while (!run.output.empty() && (run.output.back() == '\n' || run.output.back() == '\r'))
+        run.output.pop_back();
     return run.output;
 }
 

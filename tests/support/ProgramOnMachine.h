@@ -14,8 +14,9 @@
 namespace brx::test {
 
 class ProgramOnMachine {
-public:
-    explicit ProgramOnMachine(const platform::hosted::MachineOptions& options = testMachineOptions());
+  public:
+    explicit ProgramOnMachine(
+        const platform::hosted::MachineOptions& options = testMachineOptions());
     ~ProgramOnMachine();
 
     TestMachine machine;
@@ -26,13 +27,15 @@ public:
     int restarts() const { return m_restarts; }
 
     // Sets a machine.ini key and opens the machine again; Start() the program afterwards.
-    void SetMachineKey(const std::string& section, const std::string& key, const std::string& value);
+    void SetMachineKey(const std::string& section, const std::string& key,
+                       const std::string& value);
     // Windows path of the Windows directory, with trailing backslash.
     std::string Windows() const;
     // Value data of a hive file as hivexget prints it.
-    static std::string HiveValue(const std::string& hostHive, const std::string& key, const std::string& value);
+    static std::string HiveValue(const std::string& hostHive, const std::string& key,
+                                 const std::string& value);
 
-private:
+  private:
     std::unique_ptr<core::ScriptedUi> m_ui;
     std::unique_ptr<core::Program> m_program;
     int m_restarts = 0;

@@ -44,7 +44,8 @@ ToolRun runTool(const std::string& commandLine) {
         ToolRun* run;
     };
     {
-        std::unique_ptr<FILE, PipeCloser> pipe(::popen((commandLine + " 2>&1").c_str(), "r"), PipeCloser{&run});
+        std::unique_ptr<FILE, PipeCloser> pipe(::popen((commandLine + " 2>&1").c_str(), "r"),
+                                               PipeCloser{&run});
         if (!pipe) return run;
         std::array<char, 4096> buffer{};
         std::size_t got = 0;
@@ -69,7 +70,9 @@ std::string regfexportDump(const std::string& hive) {
     return firstLine == std::string::npos ? run.output : run.output.substr(firstLine + 1);
 }
 
-std::uint64_t fileSize(const std::string& path) { return fs::file_size(path); }
+std::uint64_t fileSize(const std::string& path) {
+    return fs::file_size(path);
+}
 
 std::vector<std::uint8_t> fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -78,7 +81,8 @@ std::vector<std::uint8_t> fileBytes(const std::string& path) {
 
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::string> subkeyListKinds(const std::string& hive) {
@@ -92,9 +96,12 @@ std::vector<std::string> subkeyListKinds(const std::string& hive) {
         kinds.push_back(kind);
         const std::size_t stride = kind == "lf" || kind == "lh" ? 8 : 4;
         for (std::size_t i = 0; i < regf::readU16(list.data() + regf::kListCount); ++i) {
-            const std::uint32_t entry = regf::readU32(list.data() + regf::kListEntries + i * stride);
-            if (kind == "ri") visitList(entry);
-            else visitKey(entry);
+            const std::uint32_t entry =
+                regf::readU32(list.data() + regf::kListEntries + i * stride);
+            if (kind == "ri")
+                visitList(entry);
+            else
+                visitKey(entry);
         }
     };
     visitKey = [&](std::uint32_t offset) {

@@ -3,7 +3,11 @@
 
 namespace brx::test {
 
-std::string sourceDir() { return BRX_SOURCE_DIR; }
-std::string binaryDir() { return BRX_BINARY_DIR; }
+std::string sourceDir() {
+    return BRX_SOURCE_DIR;
+}
+std::string binaryDir() {
+    return BRX_BINARY_DIR;
+}
 
 }  // namespace brx::test

@@ -51,7 +51,7 @@ inline Bytes descriptorOwnedBy(std::uint32_t rid) {
 // A hive written cell by cell, so that it can hold what hivex cannot write: class names,
 // several security descriptors, "li", "lh" and "ri" lists, big data, and cells no key uses.
 class RawHive {
-public:
+  public:
     struct Value {
         std::string name;
         std::uint32_t type;
@@ -119,7 +119,7 @@ public:
         return hive;
     }
 
-private:
+  private:
     std::uint32_t writeBytes(const Bytes& bytes) {
         const std::uint32_t cell = m_out->allocate(bytes.size());
         std::memcpy(m_out->data(cell), bytes.data(), bytes.size());
@@ -137,7 +137,14 @@ private:
         for (std::uint32_t s : segments)
             for (int i = 0; i < 4; ++i) list.push_back(static_cast<std::uint8_t>(s >> (8 * i)));
         const std::uint32_t listCell = writeBytes(list);
-        Bytes db{'d', 'b', static_cast<std::uint8_t>(segments.size()), static_cast<std::uint8_t>(segments.size() >> 8), 0, 0, 0, 0};
+        Bytes db{'d',
+                 'b',
+                 static_cast<std::uint8_t>(segments.size()),
+                 static_cast<std::uint8_t>(segments.size() >> 8),
+                 0,
+                 0,
+                 0,
+                 0};
         regf::writeU32(db.data() + regf::kDbSegmentList, listCell);
         return writeBytes(db);
     }
@@ -146,7 +153,8 @@ private:
         Bytes vk(regf::kVkName + value.name.size(), 0);
         vk[0] = 'v';
         vk[1] = 'k';
-        regf::writeU16(vk.data() + regf::kVkNameLength, static_cast<std::uint16_t>(value.name.size()));
+        regf::writeU16(vk.data() + regf::kVkNameLength,
+                       static_cast<std::uint16_t>(value.name.size()));
         regf::writeU32(vk.data() + regf::kVkType, value.type);
         regf::writeU16(vk.data() + regf::kVkFlags, 1);
         std::memcpy(vk.data() + regf::kVkName, value.name.data(), value.name.size());
@@ -155,7 +163,8 @@ private:
                            static_cast<std::uint32_t>(value.data.size()) | regf::kVkDataInline);
             std::copy(value.data.begin(), value.data.end(), vk.begin() + regf::kVkDataOffset);
         } else {
-            regf::writeU32(vk.data() + regf::kVkDataSize, static_cast<std::uint32_t>(value.data.size()));
+            regf::writeU32(vk.data() + regf::kVkDataSize,
+                           static_cast<std::uint32_t>(value.data.size()));
             regf::writeU32(vk.data() + regf::kVkDataOffset, writeData(value.data));
         }
         return writeBytes(vk);
@@ -166,8 +175,10 @@ private:
         if (kind == "ri") {
             // Two "li" halves under one index.
             const std::size_t half = cells.size() / 2;
-            std::vector<std::uint32_t> a(cells.begin(), cells.begin() + half), b(cells.begin() + half, cells.end());
-            std::vector<const Key*> ka(keys.begin(), keys.begin() + half), kb(keys.begin() + half, keys.end());
+            std::vector<std::uint32_t> a(cells.begin(), cells.begin() + half),
+                b(cells.begin() + half, cells.end());
+            std::vector<const Key*> ka(keys.begin(), keys.begin() + half),
+                kb(keys.begin() + half, keys.end());
             return writeOffsets("ri", {writeList("li", a, ka), writeList("lh", b, kb)});
         }
         if (kind == "li") return writeOffsets("li", cells);
@@ -175,8 +186,9 @@ private:
         regf::writeU16(list.data() + 2, static_cast<std::uint16_t>(cells.size()));
         for (std::size_t i = 0; i < cells.size(); ++i) {
             const auto* name = reinterpret_cast<const std::uint8_t*>(keys[i]->name.data());
-            const std::uint32_t hint = kind == "lh" ? regf::lhHash(name, keys[i]->name.size(), true)
-                                                    : regf::lfHint(name, keys[i]->name.size(), true);
+            const std::uint32_t hint = kind == "lh"
+                                           ? regf::lhHash(name, keys[i]->name.size(), true)
+                                           : regf::lfHint(name, keys[i]->name.size(), true);
             for (std::uint32_t v : {cells[i], hint})
                 for (int b = 0; b < 4; ++b) list.push_back(static_cast<std::uint8_t>(v >> (8 * b)));
         }
@@ -202,10 +214,12 @@ private:
         }
         std::vector<std::uint32_t> values;
         for (const Value& value : key.values) values.push_back(writeValue(value));
-        const std::uint32_t list = children.empty() ? regf::kNoCell : writeList(key.listKind, children, childKeys);
+        const std::uint32_t list =
+            children.empty() ? regf::kNoCell : writeList(key.listKind, children, childKeys);
         Bytes valueList;
         for (std::uint32_t v : values)
-            for (int b = 0; b < 4; ++b) valueList.push_back(static_cast<std::uint8_t>(v >> (8 * b)));
+            for (int b = 0; b < 4; ++b)
+                valueList.push_back(static_cast<std::uint8_t>(v >> (8 * b)));
         const std::uint32_t valueCell = values.empty() ? regf::kNoCell : writeBytes(valueList);
         const Bytes className = utf16(key.className);
         const std::uint32_t classCell = className.empty() ? regf::kNoCell : writeBytes(className);
@@ -264,16 +278,17 @@ inline RawHive richHive(std::uint32_t minorVersion) {
     };
     hive.key(0).listKind = "ri";
     for (int i = 0; i < 6; ++i) {
-        RawHive::Key key = RawHive::makeKey("Child" + std::to_string(i), i % 2 ? "Class" + std::to_string(i) : "",
-                                            i % 3 == 0 ? owner : 0, 131000000000000000ull + i * 10000000ull * 3600);
+        RawHive::Key key = RawHive::makeKey(
+            "Child" + std::to_string(i), i % 2 ? "Class" + std::to_string(i) : "",
+            i % 3 == 0 ? owner : 0, 131000000000000000ull + i * 10000000ull * 3600);
         key.listKind = i % 2 ? "li" : "lh";
         key.values = {{"Index", 4, bytesOf({i, 0, 0, 0})}};
         const int child = hive.addKey(0, key);
         for (int j = 0; j < 3; ++j)
-            hive.addKey(child, RawHive::makeKey("Grand" + std::to_string(j), "", 0, 132000000000000000ull));
+            hive.addKey(
+                child, RawHive::makeKey("Grand" + std::to_string(j), "", 0, 132000000000000000ull));
     }
     return hive;
 }
-
 
 }  // namespace brx::test::hives

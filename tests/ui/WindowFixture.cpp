@@ -5,19 +5,17 @@
 namespace brx::test {
 
 namespace {
-platform::hosted::MachineOptions OptionsFor(const editions::Edition& edition)
-{
+platform::hosted::MachineOptions OptionsFor(const editions::Edition& edition) {
     return testMachineOptions(edition.IsNT() ? platform::hosted::WindowsEdition::WindowsNT
                                              : platform::hosted::WindowsEdition::Windows2000);
 }
 }  // namespace
 
 WindowFixture::WindowFixture(const editions::Edition& edition)
-    : machine(OptionsFor(edition))
-    , ui((App(), machine.platform().shell()))
-    , program(machine.platform(), edition, ui)
-    , help(ui::HelpSystem::DefaultHelpDirectory())
-{
+    : machine(OptionsFor(edition)),
+      ui((App(), machine.platform().shell())),
+      program(machine.platform(), edition, ui),
+      help(ui::HelpSystem::DefaultHelpDirectory()) {
     ui.SetScripted(true);
     core::InstallZipEngine(program);
     actions = std::make_unique<ui::ProgramActions>(program, ui, help);
@@ -32,18 +30,15 @@ WindowFixture::WindowFixture(const editions::Edition& edition)
     window->LoadFromProgram();
 }
 
-WindowFixture::~WindowFixture()
-{
+WindowFixture::~WindowFixture() {
     actions->SetWindow(nullptr);
     window.reset();
 }
 
-int WindowFixture::CountShown(const std::string& text) const
-{
+int WindowFixture::CountShown(const std::string& text) const {
     int count = 0;
     for (const std::string& line : ui.Shown())
-        if (line.find(text) != std::string::npos)
-            ++count;
+        if (line.find(text) != std::string::npos) ++count;
     return count;
 }
 

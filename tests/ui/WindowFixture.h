@@ -15,7 +15,7 @@
 namespace brx::test {
 
 class WindowFixture {
-public:
+  public:
     explicit WindowFixture(const editions::Edition& edition = editions::Edition::Win2000());
     ~WindowFixture();
 

@@ -4,8 +4,7 @@
 
 namespace brx::test {
 
-QApplication& App()
-{
+QApplication& App() {
     static int argc = 1;
     static char name[] = "test_ui";
     static char* argv[] = {name, nullptr};

@@ -1,9 +1,10 @@
+#include "ui/Extractor.h"
+
 #include <gtest/gtest.h>
 
 #include <QTest>
 
 #include "WindowFixture.h"
-#include "ui/Extractor.h"
 #include "zip/ZipEngine.h"
 
 namespace brx::ui {
@@ -13,27 +14,22 @@ using test::WindowFixture;
 
 // An archive holding C:\A\x.txt, C:\A\B\y.txt and C:\z.txt, whose sources are then removed.
 class ExtractorTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        for (const auto& [path, text] : kFiles)
-            f.machine.writeFile(path, text);
+  protected:
+    void SetUp() override {
+        for (const auto& [path, text] : kFiles) f.machine.writeFile(path, text);
         f.machine.platform().files().createDirectory("C:\\Backups");
         zip::ZipEngine& engine = *f.program.Zip();
         engine.MultiZipInfo.MultiMode = zip::mmNone;
         engine.SetZipName(kArchive);
-        for (const auto& [path, text] : kFiles)
-            engine.FilesList.push_back(path);
+        for (const auto& [path, text] : kFiles) engine.FilesList.push_back(path);
         ASSERT_EQ(engine.WriteArchive(), 3);
         engine.CloseArchive();
-        for (const auto& [path, text] : kFiles)
-            f.machine.platform().files().deleteFile(path);
+        for (const auto& [path, text] : kFiles) f.machine.platform().files().deleteFile(path);
         extractor = &f.window->ExtractorDialog();
         extractor->show();
     }
 
-    void Open()
-    {
+    void Open() {
         f.ui.AnswerNext(kArchive);
         QTest::mouseClick(extractor->BrowseButton(), Qt::LeftButton);
     }
@@ -45,8 +41,7 @@ protected:
     Extractor* extractor = nullptr;
 };
 
-TEST_F(ExtractorTest, ShowsTheArchiveUnderItsDriveFoldersFirst)
-{
+TEST_F(ExtractorTest, ShowsTheArchiveUnderItsDriveFoldersFirst) {
     EXPECT_FALSE(extractor->ExtractButton()->isEnabled());
     Open();
     EXPECT_EQ(extractor->StatusLabel()->text(), "3 of 3 Files in Backup File");
@@ -55,8 +50,7 @@ TEST_F(ExtractorTest, ShowsTheArchiveUnderItsDriveFoldersFirst)
     TickTree* tree = extractor->Tree();
     QTreeWidgetItem* drive = nullptr;
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        if (tree->topLevelItem(i)->text(0).contains("(C:)"))
-            drive = tree->topLevelItem(i);
+        if (tree->topLevelItem(i)->text(0).contains("(C:)")) drive = tree->topLevelItem(i);
     ASSERT_NE(drive, nullptr);
     EXPECT_TRUE(drive->isExpanded());
     ASSERT_EQ(drive->childCount(), 2);
@@ -67,8 +61,7 @@ TEST_F(ExtractorTest, ShowsTheArchiveUnderItsDriveFoldersFirst)
     EXPECT_EQ(drive->child(1)->text(0), "z.txt");
 }
 
-TEST_F(ExtractorTest, NotAZipLeavesOnlyTheDrivesAndSaysWhy)
-{
+TEST_F(ExtractorTest, NotAZipLeavesOnlyTheDrivesAndSaysWhy) {
     f.machine.writeFile("C:\\Backups\\broken.zip", "not an archive at all");
     f.ui.AnswerNext("C:\\Backups\\broken.zip");
     f.ui.AnswerNext("Cancel");  // no last disk to insert: read what is there
@@ -81,19 +74,24 @@ TEST_F(ExtractorTest, NotAZipLeavesOnlyTheDrivesAndSaysWhy)
     EXPECT_EQ(f.CountShown(zip::kMsgNotAZip), 1);
 }
 
-TEST_F(ExtractorTest, ExtractsTheTickedFilesToEachDestination)
-{
+TEST_F(ExtractorTest, ExtractsTheTickedFilesToEachDestination) {
     struct Case {
         const char* name;
         int destination;
         bool recurse;
         std::vector<std::string> expected;
     } cases[] = {
-        {"original location", Extractor::kOriginalLocation, true,
+        {"original location",
+         Extractor::kOriginalLocation,
+         true,
          {"C:\\A\\x.txt", "C:\\A\\B\\y.txt", "C:\\z.txt"}},
-        {"temporary directory", Extractor::kTemporaryDirectory, true,
+        {"temporary directory",
+         Extractor::kTemporaryDirectory,
+         true,
          {"C:\\Temp\\A\\x.txt", "C:\\Temp\\A\\B\\y.txt", "C:\\Temp\\z.txt"}},
-        {"chosen folder, flat", Extractor::kSpecifyLocation, false,
+        {"chosen folder, flat",
+         Extractor::kSpecifyLocation,
+         false,
          {"C:\\Out\\x.txt", "C:\\Out\\y.txt", "C:\\Out\\z.txt"}},
     };
     for (const Case& c : cases) {
@@ -115,14 +113,12 @@ TEST_F(ExtractorTest, ExtractsTheTickedFilesToEachDestination)
         f.ui.ClearShown();
         QTest::mouseClick(extractor->ExtractButton(), Qt::LeftButton);
         EXPECT_EQ(f.CountShown("3 Files Extracted."), 1);
-        for (const std::string& path : c.expected)
-            EXPECT_TRUE(f.machine.exists(path)) << path;
+        for (const std::string& path : c.expected) EXPECT_TRUE(f.machine.exists(path)) << path;
     }
     EXPECT_EQ(f.machine.readFile("C:\\Out\\y.txt"), "y");
 }
 
-TEST_F(ExtractorTest, NothingTickedExtractsNothingAndOriginalLocationForcesRecurse)
-{
+TEST_F(ExtractorTest, NothingTickedExtractsNothingAndOriginalLocationForcesRecurse) {
     Open();
     extractor->DestinationCombo()->setCurrentIndex(Extractor::kTemporaryDirectory);
     extractor->RecurseCheck()->setChecked(false);
@@ -137,8 +133,7 @@ TEST_F(ExtractorTest, NothingTickedExtractsNothingAndOriginalLocationForcesRecur
     EXPECT_FALSE(f.machine.exists("C:\\z.txt"));
 }
 
-TEST_F(ExtractorTest, ExitKeepsTheChosenFolderForTheNextShowing)
-{
+TEST_F(ExtractorTest, ExitKeepsTheChosenFolderForTheNextShowing) {
     f.machine.platform().files().createDirectory("C:\\Out");
     f.ui.AnswerNext("C:\\Out");
     extractor->DestinationCombo()->setCurrentIndex(Extractor::kSpecifyLocation);
@@ -157,8 +152,7 @@ TEST_F(ExtractorTest, ExitKeepsTheChosenFolderForTheNextShowing)
     EXPECT_TRUE(extractor->ArchiveEdit()->text().isEmpty());
 }
 
-TEST_F(ExtractorTest, AnArchivePathOnAnAbsentDriveShowsItAsNotPresent)
-{
+TEST_F(ExtractorTest, AnArchivePathOnAnAbsentDriveShowsItAsNotPresent) {
     zip::ZipEngine& engine = *f.program.Zip();
     f.machine.writeFile("C:\\q.txt", "q");
     engine.SetZipName("C:\\Backups\\q.zip");
@@ -180,8 +174,7 @@ TEST_F(ExtractorTest, AnArchivePathOnAnAbsentDriveShowsItAsNotPresent)
     EXPECT_EQ(TickTree::PathOf(last->child(0)), "Q:\\q.txt");
 }
 
-TEST_F(ExtractorTest, EntriesLeftOutAndACutOffArchiveAreReported)
-{
+TEST_F(ExtractorTest, EntriesLeftOutAndACutOffArchiveAreReported) {
     // A stored name that climbs out of wherever it is put: "C:/zz/q.txt" becomes "C:/../q.txt".
     zip::ZipEngine& engine = *f.program.Zip();
     f.machine.writeFile("C:\\zz\\q.txt", "q");
@@ -192,7 +185,8 @@ TEST_F(ExtractorTest, EntriesLeftOutAndACutOffArchiveAreReported)
     engine.CloseArchive();
     f.machine.platform().files().deleteFile("C:\\zz\\q.txt");
     std::string bytes = f.machine.readFile("C:\\Backups\\climb.zip");
-    for (std::size_t at = bytes.find("C:/zz/"); at != std::string::npos; at = bytes.find("C:/zz/", at + 1))
+    for (std::size_t at = bytes.find("C:/zz/"); at != std::string::npos;
+         at = bytes.find("C:/zz/", at + 1))
         bytes.replace(at + 3, 2, "..");
     f.machine.writeFile("C:\\Backups\\climb.zip", bytes);
     f.ui.AnswerNext("C:\\Backups\\climb.zip");

@@ -10,8 +10,7 @@
 namespace brx::ui {
 namespace {
 
-TEST(HelpRouter, ResolvesOurHelpFilesAndTheTutorialWindow)
-{
+TEST(HelpRouter, ResolvesOurHelpFilesAndTheTutorialWindow) {
     struct Case {
         const char* file;
         bool ours;
@@ -27,15 +26,13 @@ TEST(HelpRouter, ResolvesOurHelpFilesAndTheTutorialWindow)
         SCOPED_TRACE(c.file);
         const auto page = ResolveHelpFile(c.file);
         ASSERT_EQ(page.has_value(), c.ours);
-        if (!page)
-            continue;
+        if (!page) continue;
         EXPECT_EQ(page->edition, c.edition);
         EXPECT_EQ(page->tutorialWindow, c.tutorial);
     }
 }
 
-TEST(HelpRouter, MapsTopicsAndContextsToPages)
-{
+TEST(HelpRouter, MapsTopicsAndContextsToPages) {
     EXPECT_EQ(PageForTopic("Topic35"), "topic35.html");
     EXPECT_EQ(PageForTopic("topic04"), "topic4.html");
     EXPECT_EQ(PageForTopic(""), "index.html");
@@ -46,22 +43,21 @@ TEST(HelpRouter, MapsTopicsAndContextsToPages)
     EXPECT_FALSE(TopicForContext(0));
 }
 
-TEST(HelpRouter, FillsInTheEditionsWording)
-{
+TEST(HelpRouter, FillsInTheEditionsWording) {
     const std::string page =
         "{{PRODUCT}} on {{WIN}}: <!--2000-->four disks<!--/2000--><!--nt-->three disks<!--/nt-->.";
-    EXPECT_EQ(ExpandHelpText(page, HelpEdition::Win2000), "Brellix 2000 on Windows 2000: four disks.");
+    EXPECT_EQ(ExpandHelpText(page, HelpEdition::Win2000),
+              "Brellix 2000 on Windows 2000: four disks.");
     EXPECT_EQ(ExpandHelpText(page, HelpEdition::NT), "Brellix NT on Windows NT: three disks.");
 }
 
 // Every topic the program jumps to must exist as a page in the shipped help, and no page may
 // show a placeholder or a passage of the other edition.
-TEST(HelpContent, EveryTopicTheProgramUsesIsWrittenForBothEditions)
-{
+TEST(HelpContent, EveryTopicTheProgramUsesIsWrittenForBothEditions) {
     test::App();
     HelpSystem help(HelpSystem::DefaultHelpDirectory());
-    const char* topics[] = {"Topic1", "Topic2", "Topic3", "Topic4", "Topic5", "Topic6",
-                            "Topic7", "Topic8", "Topic9", "Topic10", "Topic11", "Topic12",
+    const char* topics[] = {"Topic1",  "Topic2",  "Topic3",  "Topic4",  "Topic5",  "Topic6",
+                            "Topic7",  "Topic8",  "Topic9",  "Topic10", "Topic11", "Topic12",
                             "Topic23", "Topic35", "Topic37", ""};
     for (const char* file : {"Brellix2K.hlp", "BrellixNT.hlp"}) {
         for (const char* topic : topics) {
@@ -79,8 +75,7 @@ TEST(HelpContent, EveryTopicTheProgramUsesIsWrittenForBothEditions)
     }
 }
 
-TEST(HelpContent, TutorialOpensInItsOwnWindow)
-{
+TEST(HelpContent, TutorialOpensInItsOwnWindow) {
     test::App();
     HelpSystem help(HelpSystem::DefaultHelpDirectory());
     ASSERT_TRUE(help.ShowTopic("C:\\P\\BrellixNT.hlp>tutorial", "Topic23"));

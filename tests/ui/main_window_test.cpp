@@ -11,15 +11,13 @@ namespace {
 
 using test::WindowFixture;
 
-QPushButton* Button(QWidget& window, const char* name)
-{
+QPushButton* Button(QWidget& window, const char* name) {
     auto* button = window.findChild<QPushButton*>(name);
     EXPECT_NE(button, nullptr) << name;
     return button;
 }
 
-TEST(MainWindow, BackupOfConfigs1And3EndsWithOneMessageWithTheTotal)
-{
+TEST(MainWindow, BackupOfConfigs1And3EndsWithOneMessageWithTheTotal) {
     WindowFixture f;
     f.program.Settings().File().WriteString("BackupPreferences3", "Target", "C:\\Backups3\\");
     f.program.Settings().File().WriteString("BackupPreferences3", "ConfigName", "Weekly");
@@ -47,19 +45,18 @@ TEST(MainWindow, BackupOfConfigs1And3EndsWithOneMessageWithTheTotal)
     EXPECT_TRUE(f.machine.exists("C:\\Backups3"));
 }
 
-TEST(MainWindow, BackupWithNoConfigTickedOnlySaysSo)
-{
+TEST(MainWindow, BackupWithNoConfigTickedOnlySaysSo) {
     WindowFixture f;
     f.window->findChild<QCheckBox*>("ConfigBox1")->setChecked(false);
     f.ui.ClearShown();
     QTest::mouseClick(Button(*f.window, "BackupButton"), Qt::LeftButton);
     ASSERT_EQ(f.ui.Shown().size(), 1u);
-    EXPECT_NE(f.ui.Shown()[0].find("At least one of the Configs must be checked."), std::string::npos);
+    EXPECT_NE(f.ui.Shown()[0].find("At least one of the Configs must be checked."),
+              std::string::npos);
     EXPECT_EQ(f.program.run.fileCount, 0);
 }
 
-TEST(MainWindow, StartsOnTheIntroductionAndATabLeavesItForGood)
-{
+TEST(MainWindow, StartsOnTheIntroductionAndATabLeavesItForGood) {
     WindowFixture f;
     EXPECT_EQ(f.window->CurrentPage(), MainWindow::kIntroductionPage);
     EXPECT_EQ(f.window->size(), QSize(483, 244));
@@ -75,8 +72,7 @@ TEST(MainWindow, StartsOnTheIntroductionAndATabLeavesItForGood)
     EXPECT_EQ(f.window->HelpContext(), 14);
 }
 
-TEST(MainWindow, UnbuiltDialogsAreDisabledAndMarqueeClicksReachTheSettings)
-{
+TEST(MainWindow, UnbuiltDialogsAreDisabledAndMarqueeClicksReachTheSettings) {
     WindowFixture f;
     for (const char* name : {"ChangePropertiesButton", "PreferencesButton"})
         EXPECT_FALSE(Button(*f.window, name)->isEnabled()) << name;
@@ -92,8 +88,7 @@ TEST(MainWindow, UnbuiltDialogsAreDisabledAndMarqueeClicksReachTheSettings)
     EXPECT_TRUE(f.program.settings.marqueeScroll);
 }
 
-TEST(MainWindow, NtEditionDiffersInSizeTimerAndRepairPage)
-{
+TEST(MainWindow, NtEditionDiffersInSizeTimerAndRepairPage) {
     WindowFixture f(editions::Edition::WinNT());
     EXPECT_EQ(f.window->size(), QSize(491, 244));
     EXPECT_EQ(f.window->Status()->TickMilliseconds(), 1000);
@@ -103,8 +98,7 @@ TEST(MainWindow, NtEditionDiffersInSizeTimerAndRepairPage)
     EXPECT_EQ(f.window->HelpContext(), 2);
 }
 
-TEST(ProgressWindow, CancelTwiceAddsUserCancelledOnce)
-{
+TEST(ProgressWindow, CancelTwiceAddsUserCancelledOnce) {
     WindowFixture f;
     f.program.run.BeginOperation();
     f.ui.ShowProgress();
@@ -124,8 +118,7 @@ TEST(ProgressWindow, CancelTwiceAddsUserCancelledOnce)
 namespace brx::ui {
 namespace {
 
-TEST(MainWindow, DorAdurThenARestoreFromTheSpareRegistryBothRestartWindows)
-{
+TEST(MainWindow, DorAdurThenARestoreFromTheSpareRegistryBothRestartWindows) {
     WindowFixture f;
     int restarts = 0;
     f.machine.hosted().setTerminate([&](int) { ++restarts; });
@@ -155,8 +148,7 @@ TEST(MainWindow, DorAdurThenARestoreFromTheSpareRegistryBothRestartWindows)
 namespace brx::ui {
 namespace {
 
-TEST(MainWindow, ClosingSavesTheSettingsWithAStoppedMarqueeAndResetsTheSwitch)
-{
+TEST(MainWindow, ClosingSavesTheSettingsWithAStoppedMarqueeAndResetsTheSwitch) {
     WindowFixture f;
     f.program.Settings().File().WriteBool("AutoStart", "switch", true);
     f.window->show();
@@ -167,8 +159,7 @@ TEST(MainWindow, ClosingSavesTheSettingsWithAStoppedMarqueeAndResetsTheSwitch)
     EXPECT_FALSE(f.program.Settings().File().ReadBool("AutoStart", "switch", true));
 }
 
-TEST(MainWindow, ScriptedModeNeverTakesADiskRequestAsDoneAndReportsOnce)
-{
+TEST(MainWindow, ScriptedModeNeverTakesADiskRequestAsDoneAndReportsOnce) {
     WindowFixture f;
     f.machine.ejectDiskette();
     f.program.Settings().File().WriteString("BackupPreferences1", "Target", "A:\\");

@@ -9,8 +9,7 @@ namespace brx::ui {
 namespace {
 
 // The tree as text: one line per node, indented by depth, files marked with their tick.
-QStringList Outline(const TickTree& tree)
-{
+QStringList Outline(const TickTree& tree) {
     QStringList lines;
     std::function<void(const QTreeWidgetItem*, int)> walk = [&](const QTreeWidgetItem* node,
                                                                 int depth) {
@@ -18,21 +17,17 @@ QStringList Outline(const TickTree& tree)
         if (TickTree::KindOf(node) == TickTree::Kind::File)
             line += TickTree::Ticked(node) ? " [x]" : " [ ]";
         lines << line;
-        for (int i = 0; i < node->childCount(); ++i)
-            walk(node->child(i), depth + 1);
+        for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), depth + 1);
     };
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        walk(tree.topLevelItem(i), 0);
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) walk(tree.topLevelItem(i), 0);
     return lines;
 }
 
-std::vector<TickTree::DriveNode> Drives()
-{
+std::vector<TickTree::DriveNode> Drives() {
     return {{"3\u00bd Floppy (A:)", {}}, {"System (C:)", {}}};
 }
 
-TEST(TickTree, FoldersComeFirstThenFilesInUpperCaseOrder)
-{
+TEST(TickTree, FoldersComeFirstThenFilesInUpperCaseOrder) {
     test::App();
     TickTree tree;
     tree.Reset(Drives(), {});
@@ -57,8 +52,7 @@ TEST(TickTree, FoldersComeFirstThenFilesInUpperCaseOrder)
     EXPECT_EQ(Outline(tree), expected);
 }
 
-TEST(TickTree, AbsentDriveIsAddedAtTheEndAndPathsComeBack)
-{
+TEST(TickTree, AbsentDriveIsAddedAtTheEndAndPathsComeBack) {
     test::App();
     TickTree tree;
     tree.Reset(Drives(), {});
@@ -79,8 +73,7 @@ TEST(TickTree, AbsentDriveIsAddedAtTheEndAndPathsComeBack)
     EXPECT_EQ(bare.topLevelItemCount(), 0);
 }
 
-TEST(TickTree, ClicksTickOnlyOnTickIconOrTextAndCheckAllReachesEveryFile)
-{
+TEST(TickTree, ClicksTickOnlyOnTickIconOrTextAndCheckAllReachesEveryFile) {
     test::App();
     TickTree tree;
     tree.resize(320, 240);
@@ -96,14 +89,18 @@ TEST(TickTree, ClicksTickOnlyOnTickIconOrTextAndCheckAllReachesEveryFile)
     ASSERT_EQ(file->text(0), "z.txt");
 
     const QRect area = tree.ClickArea(file);
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(area.left() + 4, area.center().y()));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                      QPoint(area.left() + 4, area.center().y()));
     EXPECT_TRUE(TickTree::Ticked(file));
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(area.right() - 2, area.center().y()));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                      QPoint(area.right() - 2, area.center().y()));
     EXPECT_FALSE(TickTree::Ticked(file));
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(area.right() + 30, area.center().y()));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                      QPoint(area.right() + 30, area.center().y()));
     EXPECT_FALSE(TickTree::Ticked(file));
     const QRect folderArea = tree.ClickArea(folder);
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(folderArea.left() + 4, folderArea.center().y()));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                      QPoint(folderArea.left() + 4, folderArea.center().y()));
     EXPECT_FALSE(TickTree::Ticked(folder));
 
     tree.SetAllTicked(true);

@@ -11,8 +11,7 @@
 namespace brx::ui {
 namespace {
 
-TEST(Marquee, WrapsAndDrawsTheTailOfOnePassBeforeTheHeadOfTheNext)
-{
+TEST(Marquee, WrapsAndDrawsTheTailOfOnePassBeforeTheHeadOfTheNext) {
     struct Case {
         const char* name;
         int textWidth, barWidth, position;
@@ -34,8 +33,7 @@ TEST(Marquee, WrapsAndDrawsTheTailOfOnePassBeforeTheHeadOfTheNext)
     }
 }
 
-TEST(Marquee, ClickStopsAndStartsAtTheSamePosition)
-{
+TEST(Marquee, ClickStopsAndStartsAtTheSamePosition) {
     test::App();
     StatusBar bar(100);
     bar.resize(400, 20);
@@ -57,14 +55,12 @@ TEST(Marquee, ClickStopsAndStartsAtTheSamePosition)
     EXPECT_EQ(bar.TickMilliseconds(), 100);
 }
 
-TEST(ProgressWindow, TaskbarTitleDropsTheBackupPrefix)
-{
+TEST(ProgressWindow, TaskbarTitleDropsTheBackupPrefix) {
     EXPECT_EQ(TaskbarTitle("Backup in Process Config 1", 40, 75), "Config 1 - 40% - 75%");
     EXPECT_EQ(TaskbarTitle("Rescue in Process", 5, 100), "Rescue in Process - 5% - 100%");
 }
 
-TEST(ProgressWindow, ArchiveProgressSetsTheBarAndTheMainWindowTitle)
-{
+TEST(ProgressWindow, ArchiveProgressSetsTheBarAndTheMainWindowTitle) {
     test::App();
     QWidget main;
     main.setWindowTitle("Brellix 2000");
@@ -79,8 +75,7 @@ TEST(ProgressWindow, ArchiveProgressSetsTheBarAndTheMainWindowTitle)
     EXPECT_EQ(progress.size(), QSize(272, 159));
 }
 
-TEST(ProgressWindow, EscapePressesCancel)
-{
+TEST(ProgressWindow, EscapePressesCancel) {
     test::App();
     ProgressWindow progress;
     int presses = 0;
@@ -92,8 +87,7 @@ TEST(ProgressWindow, EscapePressesCancel)
     EXPECT_TRUE(progress.isVisible());
 }
 
-TEST(ProgressWindow, AnimationLoopsOverItsFrames)
-{
+TEST(ProgressWindow, AnimationLoopsOverItsFrames) {
     test::App();
     CopyAnimation animation;
     animation.Start();
@@ -104,8 +98,7 @@ TEST(ProgressWindow, AnimationLoopsOverItsFrames)
     EXPECT_EQ(animation.Frame(), 0);
 }
 
-TEST(WarningList, SizesToWholeLinesAndCutsToTenOnAShortScreen)
-{
+TEST(WarningList, SizesToWholeLinesAndCutsToTenOnAShortScreen) {
     EXPECT_EQ(SizeWarningList(3, 768).windowHeight, 3 * 13 + 90);
     EXPECT_EQ(SizeWarningList(3, 768).buttonTop, 3 * 13 + 90 - 57);
     EXPECT_EQ(SizeWarningList(50, 600).listHeight, 10 * 13);
@@ -116,8 +109,7 @@ TEST(WarningList, SizesToWholeLinesAndCutsToTenOnAShortScreen)
     WarningList list;
     list.SetScreenHeightForSizing(600);
     QStringList lines;
-    for (int i = 0; i < 50; ++i)
-        lines << QString("C:\\WINNT\\file%1.dll").arg(i);
+    for (int i = 0; i < 50; ++i) lines << QString("C:\\WINNT\\file%1.dll").arg(i);
     list.SetLines(lines);
     list.show();
     EXPECT_EQ(list.height(), 10 * 13 + 90);
@@ -127,8 +119,7 @@ TEST(WarningList, SizesToWholeLinesAndCutsToTenOnAShortScreen)
     EXPECT_EQ(list.NoButton()->y(), 3 * 13 + 90 - 57);
 }
 
-TEST(WarningList, NoticeHasOneOkButtonAndQuestionAsksNoOrYes)
-{
+TEST(WarningList, NoticeHasOneOkButtonAndQuestionAsksNoOrYes) {
     test::App();
     WarningList list;
     list.SetLines({"Registry Not Backed Up"});

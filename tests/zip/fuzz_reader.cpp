@@ -13,21 +13,20 @@
 namespace {
 
 struct Setup {
-    std::unique_ptr<brx::platform::hosted::HostedPlatform> platform = brx::platform::hosted::openHostRoot();
+    std::unique_ptr<brx::platform::hosted::HostedPlatform> platform =
+        brx::platform::hosted::openHostRoot();
     std::string hostFile = "/tmp/brx-fuzz-" + std::to_string(getpid()) + ".zip";
     std::string zipName = "Z:\\tmp\\brx-fuzz-" + std::to_string(getpid()) + ".zip";
 };
 
-Setup& setup()
-{
+Setup& setup() {
     static Setup s;
     return s;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Setup& s = setup();
     if (std::FILE* f = std::fopen(s.hostFile.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);

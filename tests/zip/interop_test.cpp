@@ -9,13 +9,12 @@ namespace brx::zip::test {
 namespace {
 
 class ZipInterop : public ZipFixture {
-protected:
+  protected:
     // 7-Zip's command is 7zz in the Debian package, 7z elsewhere.
     std::string sevenZip() const { return sh("command -v 7zz >/dev/null") == 0 ? "7zz" : "7z"; }
 
     void expectReadsAndExtracts(const std::string& archive, const std::string& password,
-                                const std::map<std::string, std::string>& expected)
-    {
+                                const std::map<std::string, std::string>& expected) {
         engine().CloseArchive();
         engine().SetZipName(z(archive));
         engine().Password = password;
@@ -32,13 +31,14 @@ protected:
     }
 };
 
-TEST_F(ZipInterop, InfoZipAnd7ZipAcceptOurArchivesAtEveryLevel)
-{
+TEST_F(ZipInterop, InfoZipAnd7ZipAcceptOurArchivesAtEveryLevel) {
     putSample();
     for (int level = 0; level <= 9; ++level) {
         for (const std::string password : {"", "pa ss"}) {
-            SCOPED_TRACE("level " + std::to_string(level) + (password.empty() ? "" : ", encrypted"));
-            const std::string archive = "l" + std::to_string(level) + (password.empty() ? "" : "e") + ".zip";
+            SCOPED_TRACE("level " + std::to_string(level) +
+                         (password.empty() ? "" : ", encrypted"));
+            const std::string archive =
+                "l" + std::to_string(level) + (password.empty() ? "" : "e") + ".zip";
             engine().PackLevel = level;
             engine().Password = password;
             ASSERT_EQ(writeArchive(archive, {">" + z("src") + "\\*.*", z("src\\sub") + "\\"}), 5);
@@ -55,15 +55,17 @@ TEST_F(ZipInterop, InfoZipAnd7ZipAcceptOurArchivesAtEveryLevel)
     EXPECT_EQ(content, randomBytes(300000, 7));
 }
 
-TEST_F(ZipInterop, NamesOutsideTheOemCodePageSurviveAsUtf8)
-{
-    put("Grüße.txt", "oem");     // ü and ß exist in code page 437
-    put("€uro.txt", "utf-8");    // € does not
+TEST_F(ZipInterop, NamesOutsideTheOemCodePageSurviveAsUtf8) {
+    put("Grüße.txt", "oem");   // ü and ß exist in code page 437
+    put("€uro.txt", "utf-8");  // € does not
     ASSERT_EQ(writeArchive("names.zip", {z("Grüße.txt"), z("€uro.txt")}), 2);
     EXPECT_EQ(engine().Entry(0).Flags & 0x0800, 0);
     EXPECT_EQ(engine().Entry(1).Flags & 0x0800, 0x0800);
     std::string names;
-    ASSERT_EQ(sh("python3 -c \"import zipfile; print('|'.join(i.filename.rsplit('/', 1)[1] for i in zipfile.ZipFile('names.zip').infolist()))\"", &names), 0);
+    ASSERT_EQ(sh("python3 -c \"import zipfile; print('|'.join(i.filename.rsplit('/', 1)[1] for i "
+                 "in zipfile.ZipFile('names.zip').infolist()))\"",
+                 &names),
+              0);
     EXPECT_EQ(names, "Grüße.txt|€uro.txt\n");
     engine().CloseArchive();
     engine().SetZipName(z("names.zip"));
@@ -72,13 +74,13 @@ TEST_F(ZipInterop, NamesOutsideTheOemCodePageSurviveAsUtf8)
     EXPECT_EQ(engine().EntryFileName(1), "€uro.txt");
 }
 
-TEST_F(ZipInterop, ReadsArchivesWrittenByInfoZip)
-{
+TEST_F(ZipInterop, ReadsArchivesWrittenByInfoZip) {
     put("in/a.txt", textOf(40000));
     put("in/b.bin", randomBytes(20000, 4));
     put("in/sub/c.txt", "small");
-    const std::map<std::string, std::string> expected = {
-        {"in/a.txt", textOf(40000)}, {"in/b.bin", randomBytes(20000, 4)}, {"in/sub/c.txt", "small"}};
+    const std::map<std::string, std::string> expected = {{"in/a.txt", textOf(40000)},
+                                                         {"in/b.bin", randomBytes(20000, 4)},
+                                                         {"in/sub/c.txt", "small"}};
     ASSERT_EQ(sh("zip -q -0 -D -r stored.zip in"), 0);
     ASSERT_EQ(sh("zip -q -9 -D -r deflated.zip in"), 0);
     ASSERT_EQ(sh("zip -q -D -r -P s3cret encrypted.zip in"), 0);
@@ -97,8 +99,7 @@ TEST_F(ZipInterop, ReadsArchivesWrittenByInfoZip)
     EXPECT_FALSE(engine().TestArchive());
 }
 
-TEST_F(ZipInterop, ReadsArchivesWrittenByPython)
-{
+TEST_F(ZipInterop, ReadsArchivesWrittenByPython) {
     ASSERT_EQ(sh("python3 -c \"import zipfile\n"
                  "with zipfile.ZipFile('py.zip', 'w') as z:\n"
                  "    z.writestr('docs/stored.txt', 'stored text', zipfile.ZIP_STORED)\n"
@@ -108,10 +109,10 @@ TEST_F(ZipInterop, ReadsArchivesWrittenByPython)
               0);
     expectReadsAndExtracts("py.zip", "",
                            {{"docs/stored.txt", "stored text"},
-                            {"docs/deflated.txt", [] {
+                            {"docs/deflated.txt",
+                             [] {
                                  std::string s;
-                                 for (int i = 0; i < 1000; ++i)
-                                     s += "deflated ";
+                                 for (int i = 0; i < 1000; ++i) s += "deflated ";
                                  return s;
                              }()},
                             {"Grüße/ü.txt", "utf-8 name"}});

@@ -1,8 +1,8 @@
+#include "zip/Mask.h"
+
 #include <gtest/gtest.h>
 
 #include <string_view>
-
-#include "zip/Mask.h"
 
 namespace brx::zip {
 namespace {
@@ -13,8 +13,7 @@ struct MaskCase {
     bool matches;
 };
 
-TEST(Mask, MatchesListMasksAsTheProgramWritesThem)
-{
+TEST(Mask, MatchesListMasksAsTheProgramWritesThem) {
     const MaskCase cases[] = {
         // Without "\" only the file name counts.
         {"*.txt", "C:\\docs\\Notes.TXT", true},
@@ -50,8 +49,7 @@ TEST(Mask, MatchesListMasksAsTheProgramWritesThem)
     }
 }
 
-TEST(Mask, RecognisesMaskEntries)
-{
+TEST(Mask, RecognisesMaskEntries) {
     EXPECT_TRUE(IsMask(">C:\\x\\*.*"));
     EXPECT_TRUE(IsMask("C:\\x\\a?.txt"));
     EXPECT_TRUE(IsMask("|C:\\x\\a.txt"));

@@ -3,19 +3,18 @@
 #include <algorithm>
 #include <functional>
 
+#include "ZipFixture.h"
 #include "support/TestMachine.h"
 #include "zip/Paths.h"
 #include "zip/ZipFormat.h"
-#include "ZipFixture.h"
 
 namespace brx::zip::test {
 namespace {
 
 class ZipReader : public ZipFixture {
-protected:
+  protected:
     // Writes a sample archive and loads it; returns its bytes.
-    std::string sampleArchive(const std::string& name = "set.zip")
-    {
+    std::string sampleArchive(const std::string& name = "set.zip") {
         putSample();
         EXPECT_EQ(writeArchive(name, {">" + z("src") + "\\*.*"}), 4);
         engine().CloseArchive();
@@ -25,27 +24,22 @@ protected:
     void putBytes(const std::string& name, const std::string& bytes) { put(name, bytes); }
 
     // Offset of the central header of the entry whose stored name ends with `suffix`.
-    static std::size_t centralHeaderOf(const std::string& archive, const std::string& suffix)
-    {
+    static std::size_t centralHeaderOf(const std::string& archive, const std::string& suffix) {
         const std::size_t nameAt = archive.rfind(suffix);
         std::size_t header = archive.rfind("PK\x01\x02", nameAt);
         return header;
     }
-    static void patch32(std::string& bytes, std::size_t at, std::uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    static void patch32(std::string& bytes, std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
     }
-    void extractAllTo(const std::string& folder)
-    {
+    void extractAllTo(const std::string& folder) {
         engine().SetDestDir(z(folder));
         engine().RecreateDirs = false;
         engine().DoAll = true;
     }
 };
 
-TEST_F(ZipReader, EmptyFileIsAnArchiveWithoutEntries)
-{
+TEST_F(ZipReader, EmptyFileIsAnArchiveWithoutEntries) {
     put("zero.zip", "");
     int raised = 0;
     engine().OnInCompleteZip = [&](ZipEngine&, TIncompleteZipMode&) { ++raised; };
@@ -57,8 +51,7 @@ TEST_F(ZipReader, EmptyFileIsAnArchiveWithoutEntries)
 
 // An archive is opened by its own name or, kept in blocks, by its last block, where its
 // directory is; a lost first block still finds the archive, whose reading then asks for it.
-TEST_F(ZipReader, AnArchiveIsFoundByItsNameOrItsLastBlock)
-{
+TEST_F(ZipReader, AnArchiveIsFoundByItsNameOrItsLastBlock) {
     struct Case {
         const char* name;
         std::vector<std::string> files;
@@ -66,7 +59,9 @@ TEST_F(ZipReader, AnArchiveIsFoundByItsNameOrItsLastBlock)
     };
     const Case cases[] = {
         {"whole", {"desktop.zip", "desktop.001"}, "desktop.zip"},
-        {"blocks", {"desktop.001", "desktop.002", "desktop.003", "desktop.zfc", "desktop.004~brx"}, "desktop.003"},
+        {"blocks",
+         {"desktop.001", "desktop.002", "desktop.003", "desktop.zfc", "desktop.004~brx"},
+         "desktop.003"},
         {"first block lost", {"desktop.002", "desktop.003"}, "desktop.003"},
         {"other archives only", {"desktop1.001", "desktops.zip", "desktop.zip~brx"}, ""},
     };
@@ -74,15 +69,13 @@ TEST_F(ZipReader, AnArchiveIsFoundByItsNameOrItsLastBlock)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string folder = "set" + std::to_string(++number) + "/";
-        for (const auto& file : c.files)
-            put(folder + file, "part");
+        for (const auto& file : c.files) put(folder + file, "part");
         const std::string expected = *c.found ? z(folder + c.found) : std::string();
         EXPECT_EQ(ArchiveOnDisk(machine().files(), z(folder + "desktop.zip")), expected);
     }
 }
 
-TEST_F(ZipReader, FilesWithoutEndRecordGoThroughTheIncompleteHandler)
-{
+TEST_F(ZipReader, FilesWithoutEndRecordGoThroughTheIncompleteHandler) {
     const std::string archive = sampleArchive();
     // Cut just before the central directory: every entry's data is still whole.
     const std::string truncated = archive.substr(0, archive.find("PK\x01\x02"));
@@ -98,7 +91,8 @@ TEST_F(ZipReader, FilesWithoutEndRecordGoThroughTheIncompleteHandler)
         {"short file, multi-part", std::string(21, 'x'), izAssumeMulti, 0, {}},
         {"truncated, rebuilt from local headers", truncated, izAssumeBad, 4, {}},
         {"truncated, multi-part", truncated, izAssumeMulti, 0, {}},
-        {"garbage cannot be rebuilt", randomBytes(5000, 9), izAssumeBad, -1, ErrorKind::EBadZipFile},
+        {"garbage cannot be rebuilt", randomBytes(5000, 9), izAssumeBad, -1,
+         ErrorKind::EBadZipFile},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,8 +125,7 @@ TEST_F(ZipReader, FilesWithoutEndRecordGoThroughTheIncompleteHandler)
     }
 }
 
-TEST_F(ZipReader, TagMakesTheEngineLookAgain)
-{
+TEST_F(ZipReader, TagMakesTheEngineLookAgain) {
     const std::string archive = sampleArchive();
     put("later.zip", "not yet");
     int raised = 0;
@@ -149,16 +142,16 @@ TEST_F(ZipReader, TagMakesTheEngineLookAgain)
     EXPECT_EQ(engine().EntryCount(), 4);
 }
 
-TEST_F(ZipReader, EntryAccessorsRejectBadIndexes)
-{
+TEST_F(ZipReader, EntryAccessorsRejectBadIndexes) {
     sampleArchive();
     engine().ReadDirectory();
-    ExpectZipError([&] { engine().EntryFileName(4); }, ErrorKind::EListIndex, "Index 4 is out of range");
-    ExpectZipError([&] { engine().EntryDateTime(-1); }, ErrorKind::EListIndex, "Index -1 is out of range");
+    ExpectZipError([&] { engine().EntryFileName(4); }, ErrorKind::EListIndex,
+                   "Index 4 is out of range");
+    ExpectZipError([&] { engine().EntryDateTime(-1); }, ErrorKind::EListIndex,
+                   "Index -1 is out of range");
 }
 
-TEST_F(ZipReader, ExtractsToTheFoldersTheTargetRulesGive)
-{
+TEST_F(ZipReader, ExtractsToTheFoldersTheTargetRulesGive) {
     sampleArchive();
     const std::string src = root().string() + "/src";
     struct Case {
@@ -168,7 +161,8 @@ TEST_F(ZipReader, ExtractsToTheFoldersTheTargetRulesGive)
         std::string expectedFile;  // host path, relative to the test directory
     };
     const Case cases[] = {
-        {"below the target with stored folders", z("t1"), true, "t1" + src + "/sub/deeper/notes.ini"},
+        {"below the target with stored folders", z("t1"), true,
+         "t1" + src + "/sub/deeper/notes.ini"},
         {"into the target alone", z("t2") + "\\", false, "t2/notes.ini"},
     };
     for (const auto& c : cases) {
@@ -192,8 +186,7 @@ TEST_F(ZipReader, ExtractsToTheFoldersTheTargetRulesGive)
     EXPECT_FALSE(fs::exists(host("src/random.bin")));
 }
 
-TEST_F(ZipReader, OverwriteModesDecideAboutExistingFiles)
-{
+TEST_F(ZipReader, OverwriteModesDecideAboutExistingFiles) {
     put("a.txt", "archived");
     machine().files().setFileTime(z("a.txt"), 1000000000);
     ASSERT_EQ(writeArchive("set.zip", {z("a.txt")}), 1);
@@ -233,8 +226,7 @@ TEST_F(ZipReader, OverwriteModesDecideAboutExistingFiles)
     }
 }
 
-TEST_F(ZipReader, ExtractedFilesGetTheStoredTimeAndOnRequestTheAttributes)
-{
+TEST_F(ZipReader, ExtractedFilesGetTheStoredTimeAndOnRequestTheAttributes) {
     put("a.txt", "a");
     auto& files = machine().files();
     files.setFileTime(z("a.txt"), 1000000001);  // DOS time keeps even seconds
@@ -252,8 +244,7 @@ TEST_F(ZipReader, ExtractedFilesGetTheStoredTimeAndOnRequestTheAttributes)
     }
 }
 
-TEST_F(ZipReader, ReadOnlyTargetsAreReplacedOnlyWhenAllowed)
-{
+TEST_F(ZipReader, ReadOnlyTargetsAreReplacedOnlyWhenAllowed) {
     put("a.txt", "archived");
     ASSERT_EQ(writeArchive("set.zip", {z("a.txt")}), 1);
     for (bool allowed : {false, true}) {
@@ -268,8 +259,7 @@ TEST_F(ZipReader, ReadOnlyTargetsAreReplacedOnlyWhenAllowed)
     }
 }
 
-TEST_F(ZipReader, EntriesLeavingTheTargetAreSkippedAndReported)
-{
+TEST_F(ZipReader, EntriesLeavingTheTargetAreSkippedAndReported) {
     // Each name reaches outside "jail\out" on one reading or another: ".." itself, names that
     // Windows trims to "..", and a colon that is no drive ("a:b" once went to "jail\outb").
     const char* const hostile[] = {
@@ -311,8 +301,7 @@ TEST_F(ZipReader, EntriesLeavingTheTargetAreSkippedAndReported)
 // Stored names that differ only in case are two files in a host folder, where case counts. On a
 // machine's drive they are one file: the second entry is left in the archive and named, never
 // written over the first.
-TEST_F(ZipReader, NamesThatDifferOnlyInCaseNeverOverwriteEachOther)
-{
+TEST_F(ZipReader, NamesThatDifferOnlyInCaseNeverOverwriteEachOther) {
     put("make.py",
         "import zipfile\n"
         "with zipfile.ZipFile('case.zip', 'w') as z:\n"
@@ -371,8 +360,7 @@ TEST_F(ZipReader, NamesThatDifferOnlyInCaseNeverOverwriteEachOther)
     }
 }
 
-TEST_F(ZipReader, RetryWithTheSameFileEndsInsteadOfAskingForEver)
-{
+TEST_F(ZipReader, RetryWithTheSameFileEndsInsteadOfAskingForEver) {
     const std::string archive = sampleArchive();
     put("cut.zip", archive.substr(0, archive.find("PK\x01\x02")));
     int raised = 0;
@@ -390,8 +378,7 @@ TEST_F(ZipReader, RetryWithTheSameFileEndsInsteadOfAskingForEver)
     EXPECT_EQ(raised, 1);
 }
 
-TEST_F(ZipReader, DamagedEntryFailsAloneAndNeverReplacesAGoodFile)
-{
+TEST_F(ZipReader, DamagedEntryFailsAloneAndNeverReplacesAGoodFile) {
     engine().PackLevel = 0;
     std::string archive = sampleArchive();
     // Damage the stored data of readme.txt inside its local entry.
@@ -414,18 +401,19 @@ TEST_F(ZipReader, DamagedEntryFailsAloneAndNeverReplacesAGoodFile)
     EXPECT_EQ(get("out/random.bin"), randomBytes(300000, 7));
     // No temporary file is left beside the targets.
     int files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(host("out")))
-        ++files;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(host("out"))) ++files;
     EXPECT_EQ(files, 4);
 }
 
-TEST_F(ZipReader, UnknownMethodIsShownAndSkipped)
-{
+TEST_F(ZipReader, UnknownMethodIsShownAndSkipped) {
     ASSERT_EQ(sh("python3 -c \"import zipfile; z = zipfile.ZipFile('bz.zip', 'w'); "
-                 "z.writestr('b.txt', 'bzip2 data', zipfile.ZIP_BZIP2); z.writestr('d.txt', 'deflated', zipfile.ZIP_DEFLATED)\""),
+                 "z.writestr('b.txt', 'bzip2 data', zipfile.ZIP_BZIP2); z.writestr('d.txt', "
+                 "'deflated', zipfile.ZIP_DEFLATED)\""),
               0);
     std::vector<std::string> shown;
-    engine().OnMessage = [&](const std::string& caption, const std::string& text) { shown.push_back(caption + ": " + text); };
+    engine().OnMessage = [&](const std::string& caption, const std::string& text) {
+        shown.push_back(caption + ": " + text);
+    };
     engine().SetZipName(z("bz.zip"));
     extractAllTo("out");
     EXPECT_EQ(engine().ExtractEntries(), 1);
@@ -434,8 +422,7 @@ TEST_F(ZipReader, UnknownMethodIsShownAndSkipped)
     EXPECT_EQ(get("out/d.txt"), "deflated");
 }
 
-TEST_F(ZipReader, SizeLiesAreCaught)
-{
+TEST_F(ZipReader, SizeLiesAreCaught) {
     std::string archive = sampleArchive();
     const std::size_t readme = centralHeaderOf(archive, "readme.txt");
 
@@ -449,7 +436,8 @@ TEST_F(ZipReader, SizeLiesAreCaught)
     EXPECT_EQ(engine().ExtractEntries(), 3);
     EXPECT_FALSE(fs::exists(host("out/readme.txt")));
     ASSERT_EQ(engine().Skipped().size(), 1u);
-    EXPECT_NE(engine().Skipped()[0].find("File is larger than uncompressed size!"), std::string::npos);
+    EXPECT_NE(engine().Skipped()[0].find("File is larger than uncompressed size!"),
+              std::string::npos);
 
     // Data that would run past the end of a single file stops the whole extraction.
     std::string longer = archive;
@@ -458,11 +446,11 @@ TEST_F(ZipReader, SizeLiesAreCaught)
     engine().CloseArchive();
     engine().SetZipName(z("longer.zip"));
     extractAllTo("out2");
-    ExpectZipError([&] { engine().ExtractEntries(); }, ErrorKind::EFatalUnzipError, "Premature end of file reached");
+    ExpectZipError([&] { engine().ExtractEntries(); }, ErrorKind::EFatalUnzipError,
+                   "Premature end of file reached");
 }
 
-TEST_F(ZipReader, ReadsTheDirectoryAgainWhenTheArchiveChanged)
-{
+TEST_F(ZipReader, ReadsTheDirectoryAgainWhenTheArchiveChanged) {
     sampleArchive();
     engine().ReadDirectory();
     ASSERT_EQ(engine().EntryCount(), 4);
@@ -478,8 +466,7 @@ TEST_F(ZipReader, ReadsTheDirectoryAgainWhenTheArchiveChanged)
     EXPECT_EQ(engine().EntryCount(), 1);
 }
 
-TEST_F(ZipReader, ProgressAndCancelWhileExtracting)
-{
+TEST_F(ZipReader, ProgressAndCancelWhileExtracting) {
     put("big.bin", randomBytes(3 * 1024 * 1024, 5));
     ASSERT_EQ(writeArchive("big.zip", {z("big.bin")}), 1);
     std::vector<int> percents;
@@ -491,7 +478,8 @@ TEST_F(ZipReader, ProgressAndCancelWhileExtracting)
 
     engine().OnPump = [&] { engine().CancelOperation(); };
     extractAllTo("out");
-    ExpectZipError([&] { engine().ExtractEntries(); }, ErrorKind::EUserCanceled, "User Aborted Operation");
+    ExpectZipError([&] { engine().ExtractEntries(); }, ErrorKind::EUserCanceled,
+                   "User Aborted Operation");
     EXPECT_FALSE(fs::exists(host("out/big.bin")));
     EXPECT_TRUE(fs::is_empty(host("out")));
 }

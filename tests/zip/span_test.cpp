@@ -12,19 +12,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string RandomBytes(std::size_t size, unsigned seed)
-{
+std::string RandomBytes(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
     std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random() & 0xFF);
+    for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
     return bytes;
 }
 
 class ZipSpan : public ::testing::Test {
-protected:
-    ZipSpan()
-    {
+  protected:
+    ZipSpan() {
         m_machine.writeFile("C:\\data\\one.bin", RandomBytes(1200000, 1));
         m_machine.writeFile("C:\\data\\two.bin", RandomBytes(1200000, 2));
         m_machine.writeFile("C:\\data\\three.bin", RandomBytes(800000, 3));
@@ -41,8 +38,7 @@ protected:
         };
     }
 
-    int writeBackup()
-    {
+    int writeBackup() {
         m_engine.SetZipName("A:\\backup.zip");
         m_engine.FilesList = {"C:\\data\\one.bin", "C:\\data\\two.bin", "C:\\data\\three.bin"};
         return m_engine.WriteArchive();
@@ -54,8 +50,7 @@ protected:
     std::vector<int> m_requests;
 };
 
-TEST_F(ZipSpan, FillsDiskettesAndReadsThemBack)
-{
+TEST_F(ZipSpan, FillsDiskettesAndReadsThemBack) {
     m_engine.MultiZipInfo.SaveZipInfoOnFirstDisk = true;
     std::vector<int> percents;
     m_engine.OnTotalPercentDone = [&](ZipEngine&, int percent) { percents.push_back(percent); };
@@ -64,11 +59,11 @@ TEST_F(ZipSpan, FillsDiskettesAndReadsThemBack)
     // Two further disks while writing, then disk 1 for the directory copy and the last one again.
     EXPECT_EQ(m_requests, (std::vector<int>{2, 3, 1, 0}));
     ASSERT_EQ(m_disks.size(), 3u);
-    for (const auto& disk : m_disks)
-        EXPECT_LE(fs::file_size(disk + "/backup.zip"), 1457664u);
+    for (const auto& disk : m_disks) EXPECT_LE(fs::file_size(disk + "/backup.zip"), 1457664u);
     EXPECT_TRUE(fs::exists(m_disks[0] + "/backup.zfc"));
     // The first disk keeps room for the directory copy.
-    EXPECT_LE(fs::file_size(m_disks[0] + "/backup.zip") + fs::file_size(m_disks[0] + "/backup.zfc"), 1457664u);
+    EXPECT_LE(fs::file_size(m_disks[0] + "/backup.zip") + fs::file_size(m_disks[0] + "/backup.zfc"),
+              1457664u);
 
     // Read back from the last disk, which holds the directory; the others are asked for.
     m_engine.CloseArchive();
@@ -92,8 +87,7 @@ TEST_F(ZipSpan, FillsDiskettesAndReadsThemBack)
     EXPECT_EQ(m_requests, (std::vector<int>{2, 3}));
 }
 
-TEST_F(ZipSpan, FullDisketteFailsAndLeavesNoPartialArchive)
-{
+TEST_F(ZipSpan, FullDisketteFailsAndLeavesNoPartialArchive) {
     m_engine.MultiZipInfo.MultiMode = mmNone;
     try {
         writeBackup();
@@ -107,8 +101,7 @@ TEST_F(ZipSpan, FullDisketteFailsAndLeavesNoPartialArchive)
 
 // Only a full disk is "Not enough room": an archive that cannot be created at all says so with
 // its name, whichever way it is written.
-TEST_F(ZipSpan, ArchiveThatCannotBeCreatedIsNoMatterOfRoom)
-{
+TEST_F(ZipSpan, ArchiveThatCannotBeCreatedIsNoMatterOfRoom) {
     m_machine.writeFile("C:\\small\\a.txt", "a small file");
     struct Case {
         const char* name;
@@ -124,8 +117,7 @@ TEST_F(ZipSpan, ArchiveThatCannotBeCreatedIsNoMatterOfRoom)
          "Unable to create C:\\nowhere\\a.001"},
         {"span, missing folder", mmSpan, "A:\\nowhere\\a.zip", ErrorKind::ECantCreate,
          "Unable to create A:\\nowhere\\a.zip"},
-        {"one file, CD", mmNone, "D:\\a.zip", ErrorKind::ECantCreate,
-         "Unable to create D:\\a.zip"},
+        {"one file, CD", mmNone, "D:\\a.zip", ErrorKind::ECantCreate, "Unable to create D:\\a.zip"},
         {"span, CD", mmSpan, "D:\\a.zip", ErrorKind::ECantCreate, "Unable to create D:\\a.zip"},
         {"one file, full diskette", mmNone, "A:\\a.zip", ErrorKind::ENotEnoughRoom,
          "Not enough room to write archive"},
@@ -151,8 +143,7 @@ TEST_F(ZipSpan, ArchiveThatCannotBeCreatedIsNoMatterOfRoom)
     }
 }
 
-TEST_F(ZipSpan, RefusingADiskCancels)
-{
+TEST_F(ZipSpan, RefusingADiskCancels) {
     m_engine.OnGetNextDisk = [](ZipEngine&, int, std::string& name) { name.clear(); };
     try {
         writeBackup();
@@ -162,8 +153,7 @@ TEST_F(ZipSpan, RefusingADiskCancels)
     }
 }
 
-TEST_F(ZipSpan, RefusingADiskWhileReadingCancels)
-{
+TEST_F(ZipSpan, RefusingADiskWhileReadingCancels) {
     ASSERT_EQ(writeBackup(), 3);
     m_engine.CloseArchive();
     m_engine.OnGetNextDisk = [](ZipEngine&, int, std::string& name) { name.clear(); };

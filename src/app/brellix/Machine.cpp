@@ -14,15 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string EnvironmentValue(const char* name)
-{
+std::string EnvironmentValue(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
 }
 
 // The demo machine lives with the user's data, one per edition.
-std::string DemoMachineDirectory(const editions::Edition& edition)
-{
+std::string DemoMachineDirectory(const editions::Edition& edition) {
     std::string data = EnvironmentValue("XDG_DATA_HOME");
     if (data.empty()) {
         const std::string home = EnvironmentValue("HOME");
@@ -31,8 +29,7 @@ std::string DemoMachineDirectory(const editions::Edition& edition)
     return data + "/brellix/" + (edition.IsNT() ? "demo-nt" : "demo-2000");
 }
 
-void CreateDemoMachine(const std::string& directory, const editions::Edition& edition)
-{
+void CreateDemoMachine(const std::string& directory, const editions::Edition& edition) {
     platform::hosted::MachineOptions options;
     options.edition = edition.IsNT() ? platform::hosted::WindowsEdition::WindowsNT
                                      : platform::hosted::WindowsEdition::Windows2000;
@@ -43,8 +40,7 @@ void CreateDemoMachine(const std::string& directory, const editions::Edition& ed
 
 std::unique_ptr<platform::Platform> OpenMachine(const std::string& directory,
                                                 const editions::Edition& edition,
-                                                std::string& error)
-{
+                                                std::string& error) {
     std::string chosen = directory.empty() ? EnvironmentValue("BRELLIX_MACHINE") : directory;
     try {
         if (chosen.empty()) {
@@ -58,8 +54,7 @@ std::unique_ptr<platform::Platform> OpenMachine(const std::string& directory,
     }
 }
 
-void InstallEngine(core::Program& program)
-{
+void InstallEngine(core::Program& program) {
     core::InstallZipEngine(program);
 }
 

@@ -17,8 +17,7 @@ namespace brx::app {
 
 namespace {
 
-bool LoadAnswers(const std::string& path, core::ScriptedUi& ui)
-{
+bool LoadAnswers(const std::string& path, core::ScriptedUi& ui) {
     std::ifstream in(path);
     if (!in) return false;
     for (std::string line; std::getline(in, line);) {
@@ -30,8 +29,7 @@ bool LoadAnswers(const std::string& path, core::ScriptedUi& ui)
 
 // 0 when every run of the process went well; 1 when any of them set its error flag or showed
 // the warning list, even if a later one went well.
-int BatchStatus(const core::Program& program, const core::ScriptedUi& ui)
-{
+int BatchStatus(const core::Program& program, const core::ScriptedUi& ui) {
     return program.run.AnyFailed() || ui.WarningListsShown() > 0 ? 1 : 0;
 }
 
@@ -39,8 +37,7 @@ int BatchStatus(const core::Program& program, const core::ScriptedUi& ui)
 // way the window closes, saving the settings. A restart of the machine ends the process the
 // same way. The exit status tells whether every run ended without its error flag.
 int RunBatch(platform::Platform& platform, const editions::Edition& edition,
-             const Options& options)
-{
+             const Options& options) {
     core::ScriptedUi ui(&std::cout, &std::cerr);
     if (!options.answers.empty() && !LoadAnswers(options.answers, ui)) {
         std::cerr << "cannot read " << options.answers << std::endl;
@@ -65,14 +62,13 @@ int RunBatch(platform::Platform& platform, const editions::Edition& edition,
 
 }  // namespace
 
-int Main(const editions::Edition& edition, int argc, char** argv)
-{
+int Main(const editions::Edition& edition, int argc, char** argv) {
     std::string error;
     const auto options = ParseOptions({argv + 1, argv + argc}, error);
     if (!options) {
         std::cerr << argv[0] << ": " << error << "\n"
-                  << "usage: " << argv[0] << " [--machine DIR] [--batch] [--answers FILE] [WORDS...]"
-                  << std::endl;
+                  << "usage: " << argv[0]
+                  << " [--machine DIR] [--batch] [--answers FILE] [WORDS...]" << std::endl;
         return 2;
     }
 

@@ -2,8 +2,7 @@
 
 namespace brx::app {
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error)
-{
+std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error) {
     Options options;
     bool wordsOnly = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {

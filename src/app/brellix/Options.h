@@ -8,10 +8,10 @@
 namespace brx::app {
 
 struct Options {
-    std::string machine;                // --machine DIR (empty: $BRELLIX_MACHINE or the demo)
-    bool batch = false;                 // --batch: no window, messages on standard output
-    std::string answers;                // --answers FILE: one answer per line for questions
-    std::vector<std::string> words;     // the program's own command line
+    std::string machine;             // --machine DIR (empty: $BRELLIX_MACHINE or the demo)
+    bool batch = false;              // --batch: no window, messages on standard output
+    std::string answers;             // --answers FILE: one answer per line for questions
+    std::vector<std::string> words;  // the program's own command line
 };
 
 // nullopt with `error` set when the options are wrong.

@@ -11,8 +11,7 @@
 namespace brx::app {
 
 int RunWindow(platform::Platform& platform, const editions::Edition& edition,
-              const std::vector<std::string>& words, int, char**)
-{
+              const std::vector<std::string>& words, int, char**) {
     core::ScriptedUi ui;
     core::Program program(platform, edition, ui);
     InstallEngine(program);

@@ -17,8 +17,10 @@ namespace {
 
 using regf::HiveAuthor;
 
-constexpr const char* kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-constexpr const char* kUserShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+constexpr const char* kShellFolders =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr const char* kUserShellFolders =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
 struct DemoContext {
     const MachineOptions& options;
@@ -45,7 +47,8 @@ RegValue multiString(const std::string& name, std::initializer_list<std::string>
     return value;
 }
 
-RegValue binary(const std::string& name, std::vector<std::uint8_t> bytes, std::uint32_t type = kRegBinary) {
+RegValue binary(const std::string& name, std::vector<std::uint8_t> bytes,
+                std::uint32_t type = kRegBinary) {
     RegValue value;
     value.name = name;
     value.type = type;
@@ -63,19 +66,23 @@ struct Service {
 };
 
 constexpr Service kServices[] = {
-    {"Atapi", "Standard IDE/ESDI Hard Disk Controller", 1, 0, "SCSI miniport", "System32\\DRIVERS\\atapi.sys"},
+    {"Atapi", "Standard IDE/ESDI Hard Disk Controller", 1, 0, "SCSI miniport",
+     "System32\\DRIVERS\\atapi.sys"},
     {"Disk", "Disk Driver", 1, 0, "SCSI Class", "System32\\DRIVERS\\disk.sys"},
     {"Cdrom", "CD-ROM Driver", 1, 1, "SCSI CDROM Class", "System32\\DRIVERS\\cdrom.sys"},
     {"Ntfs", "Ntfs", 2, 3, "Boot file system", "System32\\DRIVERS\\ntfs.sys"},
     {"Fastfat", "Fastfat", 2, 4, "Boot file system", "System32\\DRIVERS\\fastfat.sys"},
     {"Cdfs", "Cdfs", 2, 4, "File system", "System32\\DRIVERS\\cdfs.sys"},
     {"Floppy", "Floppy Disk Driver", 1, 1, "Primary disk", "System32\\DRIVERS\\floppy.sys"},
-    {"i8042prt", "i8042 Keyboard and PS/2 Mouse Port Driver", 1, 1, "Keyboard Port", "System32\\DRIVERS\\i8042prt.sys"},
-    {"Kbdclass", "Keyboard Class Driver", 1, 1, "Keyboard Class", "System32\\DRIVERS\\kbdclass.sys"},
+    {"i8042prt", "i8042 Keyboard and PS/2 Mouse Port Driver", 1, 1, "Keyboard Port",
+     "System32\\DRIVERS\\i8042prt.sys"},
+    {"Kbdclass", "Keyboard Class Driver", 1, 1, "Keyboard Class",
+     "System32\\DRIVERS\\kbdclass.sys"},
     {"Mouclass", "Mouse Class Driver", 1, 1, "Pointer Class", "System32\\DRIVERS\\mouclass.sys"},
     {"Beep", "Beep", 1, 1, "Base", "System32\\DRIVERS\\beep.sys"},
     {"Null", "Null", 1, 1, "Base", "System32\\DRIVERS\\null.sys"},
-    {"Parport", "Parallel port driver", 1, 3, "Parallel arbitrator", "System32\\DRIVERS\\parport.sys"},
+    {"Parport", "Parallel port driver", 1, 3, "Parallel arbitrator",
+     "System32\\DRIVERS\\parport.sys"},
     {"Serial", "Serial port driver", 1, 1, "Extended base", "System32\\DRIVERS\\serial.sys"},
     {"Tcpip", "TCP/IP Protocol Driver", 1, 1, "PNP_TDI", "System32\\DRIVERS\\tcpip.sys"},
     {"Afd", "AFD Networking Support Environment", 1, 1, "TDI", "System32\\drivers\\afd.sys"},
@@ -83,13 +90,15 @@ constexpr Service kServices[] = {
     {"PlugPlay", "Plug and Play", 0x20, 2, "PlugPlay", "%SystemRoot%\\system32\\services.exe"},
     {"RpcSs", "Remote Procedure Call (RPC)", 0x20, 2, "", "%SystemRoot%\\system32\\rpcss.exe"},
     {"LanmanServer", "Server", 0x20, 2, "", "%SystemRoot%\\System32\\services.exe"},
-    {"LanmanWorkstation", "Workstation", 0x20, 2, "NetworkProvider", "%SystemRoot%\\System32\\services.exe"},
+    {"LanmanWorkstation", "Workstation", 0x20, 2, "NetworkProvider",
+     "%SystemRoot%\\System32\\services.exe"},
     {"Browser", "Computer Browser", 0x20, 2, "", "%SystemRoot%\\System32\\services.exe"},
     {"Messenger", "Messenger", 0x20, 2, "", "%SystemRoot%\\System32\\services.exe"},
     {"Alerter", "Alerter", 0x20, 3, "", "%SystemRoot%\\System32\\services.exe"},
     {"Netlogon", "Net Logon", 0x20, 3, "RemoteValidation", "%SystemRoot%\\System32\\lsass.exe"},
     {"Spooler", "Print Spooler", 0x10, 2, "SpoolerGroup", "%SystemRoot%\\system32\\spoolsv.exe"},
-    {"Schedule", "Task Scheduler", 0x20, 2, "SchedulerGroup", "%SystemRoot%\\System32\\svchost.exe -k netsvcs"},
+    {"Schedule", "Task Scheduler", 0x20, 2, "SchedulerGroup",
+     "%SystemRoot%\\System32\\svchost.exe -k netsvcs"},
     {"Dhcp", "DHCP Client", 0x20, 2, "TDI", "%SystemRoot%\\System32\\services.exe"},
     {"ClipSrv", "ClipBook", 0x10, 3, "", "%SystemRoot%\\system32\\clipsrv.exe"},
     {"Replicator", "Directory Replicator", 0x10, 3, "", "%SystemRoot%\\System32\\lmrepl.exe"},
@@ -109,7 +118,8 @@ void writeControlSet(HiveAuthor& hive, const DemoContext& demo, const std::strin
     hive.text(environment, "OS", "Windows_NT");
     hive.text(environment, "PROCESSOR_ARCHITECTURE", "x86");
     hive.text(environment, "NUMBER_OF_PROCESSORS", "1");
-    hive.value(control + "\\Session Manager\\Memory Management", multiString("PagingFiles", {"C:\\pagefile.sys 96 192"}));
+    hive.value(control + "\\Session Manager\\Memory Management",
+               multiString("PagingFiles", {"C:\\pagefile.sys 96 192"}));
     hive.text(control + "\\ProductOptions", "ProductType", "WinNT");
     hive.text(control + "\\Nls\\CodePage", "ACP", "1252");
     hive.text(control + "\\Nls\\CodePage", "OEMCP", "437");
@@ -135,7 +145,8 @@ void writeSystem(HiveAuthor& hive, const DemoContext& demo) {
     hive.dword("Select", "Failed", 0).dword("Select", "LastKnownGood", 2);
     writeControlSet(hive, demo, "ControlSet001");
     writeControlSet(hive, demo, "ControlSet002");
-    hive.value("MountedDevices", binary("\\DosDevices\\C:", {0x3C, 0x8A, 0x1F, 0x5D, 0, 0x7E, 0, 0, 0, 0, 0, 0}));
+    hive.value("MountedDevices",
+               binary("\\DosDevices\\C:", {0x3C, 0x8A, 0x1F, 0x5D, 0, 0x7E, 0, 0, 0, 0, 0, 0}));
     hive.dword("Setup", "SystemSetupInProgress", 0);
     hive.dword("Setup", "SetupType", 0);
     hive.dword("Setup", "OsLoaderPath", 0);
@@ -162,16 +173,21 @@ constexpr FileClass kClasses[] = {
     {".url", "InternetShortcut", "Internet Shortcut", "rundll32.exe shdocvw.dll,OpenURL %l"},
     {".hlp", "hlpfile", "Help File", "%SystemRoot%\\winhlp32.exe %1"},
     {".chm", "chm.file", "Compiled HTML Help file", "\"%SystemRoot%\\hh.exe\" %1"},
-    {".htm", "htmlfile", "HTML Document", "\"C:\\Program Files\\Internet Explorer\\iexplore.exe\" -nohome"},
+    {".htm", "htmlfile", "HTML Document",
+     "\"C:\\Program Files\\Internet Explorer\\iexplore.exe\" -nohome"},
     {".html", "htmlfile", nullptr, nullptr},
     {".reg", "regfile", "Registration Entries", "regedit.exe \"%1\""},
     {".zip", "zipfile", "ZIP Archive", nullptr},
     {".bmp", "Paint.Picture", "Bitmap Image", "mspaint.exe \"%1\""},
     {".wav", "SoundRec", "Wave Sound", "sndrec32.exe \"%1\""},
-    {".doc", "WordPad.Document.1", "WordPad Document", "\"%ProgramFiles%\\Windows NT\\Accessories\\WORDPAD.EXE\" \"%1\""},
-    {".wri", "wrifile", "Write Document", "\"%ProgramFiles%\\Windows NT\\Accessories\\WORDPAD.EXE\" \"%1\""},
-    {".rtf", "rtffile", "Rich Text Format", "\"%ProgramFiles%\\Windows NT\\Accessories\\WORDPAD.EXE\" \"%1\""},
-    {".cpl", "cplfile", "Control Panel extension", "rundll32.exe shell32.dll,Control_RunDLL \"%1\",%*"},
+    {".doc", "WordPad.Document.1", "WordPad Document",
+     "\"%ProgramFiles%\\Windows NT\\Accessories\\WORDPAD.EXE\" \"%1\""},
+    {".wri", "wrifile", "Write Document",
+     "\"%ProgramFiles%\\Windows NT\\Accessories\\WORDPAD.EXE\" \"%1\""},
+    {".rtf", "rtffile", "Rich Text Format",
+     "\"%ProgramFiles%\\Windows NT\\Accessories\\WORDPAD.EXE\" \"%1\""},
+    {".cpl", "cplfile", "Control Panel extension",
+     "rundll32.exe shell32.dll,Control_RunDLL \"%1\",%*"},
     {".dll", "dllfile", "Application Extension", nullptr},
     {".sys", "sysfile", "System file", nullptr},
     {".inf", "inffile", "Setup Information", "%SystemRoot%\\system32\\NOTEPAD.EXE %1"},
@@ -183,7 +199,8 @@ void writeShellFolders(HiveAuthor& hive, const std::string& key, const std::stri
                        const std::string& profile, const std::string& profileVariable) {
     for (const auto& [name, path] : folders) {
         hive.text(key, name, path);
-        std::string relative = path.rfind(profile, 0) == 0 ? profileVariable + path.substr(profile.size()) : path;
+        std::string relative =
+            path.rfind(profile, 0) == 0 ? profileVariable + path.substr(profile.size()) : path;
         hive.value(userKey, expandable(name, relative));
     }
 }
@@ -205,9 +222,11 @@ void writeSoftware(HiveAuthor& hive, const DemoContext& demo) {
     hive.text(current + "\\Winlogon", "Userinit", demo.layout.systemDirectory + "\\userinit.exe,");
     hive.text(current + "\\Winlogon", "DefaultUserName", demo.options.userName);
     hive.text(current + "\\Winlogon", "AutoRestartShell", "1");
-    hive.value(current + "\\ProfileList\\" + demo.layout.userSid,
-               expandable("ProfileImagePath", demo.nt() ? "%SystemRoot%\\Profiles\\" + demo.options.userName
-                                                        : "%SystemDrive%\\Documents and Settings\\" + demo.options.userName));
+    hive.value(
+        current + "\\ProfileList\\" + demo.layout.userSid,
+        expandable("ProfileImagePath",
+                   demo.nt() ? "%SystemRoot%\\Profiles\\" + demo.options.userName
+                             : "%SystemDrive%\\Documents and Settings\\" + demo.options.userName));
 
     const std::string windows = "Microsoft\\Windows\\CurrentVersion";
     hive.text(windows, "ProgramFilesDir", "C:\\Program Files");
@@ -218,7 +237,8 @@ void writeSoftware(HiveAuthor& hive, const DemoContext& demo) {
     hive.key(windows + "\\RunOnce");
     hive.text(windows + "\\App Paths\\Brellix", "", demo.layout.programPath);
     hive.text(windows + "\\Uninstall\\Brellix", "DisplayName", "Brellix");
-    hive.text(windows + "\\Uninstall\\Brellix", "UninstallString", demo.layout.programDirectory + "\\uninstal.exe");
+    hive.text(windows + "\\Uninstall\\Brellix", "UninstallString",
+              demo.layout.programDirectory + "\\uninstal.exe");
 
     const std::string all = demo.layout.allUsersDirectory;
     std::vector<std::pair<std::string, std::string>> common = {
@@ -234,18 +254,20 @@ void writeSoftware(HiveAuthor& hive, const DemoContext& demo) {
         common.push_back({"Common Templates", all + "\\Templates"});
     }
     writeShellFolders(hive, "Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                      "Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", common, all,
-                      demo.nt() ? "%SystemRoot%\\Profiles\\All Users" : "%ALLUSERSPROFILE%");
+                      "Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", common,
+                      all, demo.nt() ? "%SystemRoot%\\Profiles\\All Users" : "%ALLUSERSPROFILE%");
 
     for (const FileClass& c : kClasses) {
         hive.text(std::string("Classes\\") + c.extension, "", c.progId);
         if (c.description) hive.text(std::string("Classes\\") + c.progId, "", c.description);
         if (c.command)
-            hive.value(std::string("Classes\\") + c.progId + "\\shell\\open\\command", expandable("", c.command));
+            hive.value(std::string("Classes\\") + c.progId + "\\shell\\open\\command",
+                       expandable("", c.command));
     }
     hive.text("Classes\\CLSID\\{20D04FE0-3AEA-1069-A2D8-08002B30309D}", "", "My Computer");
     hive.text("Classes\\CLSID\\{645FF040-5081-101B-9F08-00AA002F954E}", "", "Recycle Bin");
-    hive.text("Microsoft\\Internet Explorer", "Version", demo.nt() ? "4.72.3110.8" : "5.00.3700.1000");
+    hive.text("Microsoft\\Internet Explorer", "Version",
+              demo.nt() ? "4.72.3110.8" : "5.00.3700.1000");
     hive.key("Policies\\Microsoft");
     hive.key("Program Groups");
 }
@@ -256,8 +278,11 @@ void fragment(HiveAuthor& hive) {
     const std::string staging = "Microsoft\\Windows\\CurrentVersion\\Installer\\InProgress";
     for (int group = 0; group < 40; ++group) {
         for (int item = 0; item < 40; ++item) {
-            const std::string key = staging + "\\Group" + std::to_string(group) + "\\Component" + std::to_string(item);
-            hive.text(key, "Path", "C:\\Program Files\\Common Files\\Setup\\file" + std::to_string(item) + ".dll");
+            const std::string key =
+                staging + "\\Group" + std::to_string(group) + "\\Component" + std::to_string(item);
+            hive.text(
+                key, "Path",
+                "C:\\Program Files\\Common Files\\Setup\\file" + std::to_string(item) + ".dll");
             hive.dword(key, "Size", static_cast<std::uint32_t>(group * 1000 + item));
         }
     }
@@ -273,15 +298,19 @@ void writeSam(HiveAuthor& hive, const DemoContext& demo) {
         std::uint32_t rid;
     };
     std::vector<Account> accounts = {{"Administrator", 0x1F4}, {"Guest", 0x1F5}};
-    if (demo.options.userName != "Administrator") accounts.push_back({demo.options.userName, 0x3E8});
+    if (demo.options.userName != "Administrator")
+        accounts.push_back({demo.options.userName, 0x3E8});
     for (const Account& account : accounts) {
         char rid[16];
         std::snprintf(rid, sizeof rid, "%08X", account.rid);
         hive.value(std::string("SAM\\Domains\\Account\\Users\\") + rid, binary("F", fixed));
-        hive.value(std::string("SAM\\Domains\\Account\\Users\\") + rid, binary("V", std::vector<std::uint8_t>(204, 0x03)));
-        hive.value("SAM\\Domains\\Account\\Users\\Names\\" + account.name, binary("", {}, account.rid));
+        hive.value(std::string("SAM\\Domains\\Account\\Users\\") + rid,
+                   binary("V", std::vector<std::uint8_t>(204, 0x03)));
+        hive.value("SAM\\Domains\\Account\\Users\\Names\\" + account.name,
+                   binary("", {}, account.rid));
     }
-    hive.value("SAM\\Domains\\Builtin\\Aliases\\00000220", binary("C", std::vector<std::uint8_t>(64, 0x04)));
+    hive.value("SAM\\Domains\\Builtin\\Aliases\\00000220",
+               binary("C", std::vector<std::uint8_t>(64, 0x04)));
     hive.value("SAM\\Domains\\Builtin\\Aliases\\Names\\Administrators", binary("", {}, 0x220));
     hive.value("SAM\\RXACT", binary("", std::vector<std::uint8_t>(12, 0)));
 }
@@ -314,7 +343,8 @@ void writeUserBasics(HiveAuthor& hive, const std::string& temp) {
 
 void writeUser(HiveAuthor& hive, const DemoContext& demo) {
     const std::string& profile = demo.layout.profileDirectory;
-    writeUserBasics(hive, demo.nt() ? "%SystemDrive%\\TEMP" : "%USERPROFILE%\\Local Settings\\Temp");
+    writeUserBasics(hive,
+                    demo.nt() ? "%SystemDrive%\\TEMP" : "%USERPROFILE%\\Local Settings\\Temp");
     const std::vector<std::pair<std::string, std::string>> folders = {
         {"Desktop", profile + "\\Desktop"},
         {"Favorites", profile + "\\Favorites"},
@@ -328,7 +358,8 @@ void writeUser(HiveAuthor& hive, const DemoContext& demo) {
         {"AppData", profile + "\\Application Data"},
         {"Templates", profile + "\\Templates"},
         {"Personal", profile + "\\My Documents"},
-        {"Cache", profile + (demo.nt() ? "\\Temporary Internet Files" : "\\Local Settings\\Temporary Internet Files")},
+        {"Cache", profile + (demo.nt() ? "\\Temporary Internet Files"
+                                       : "\\Local Settings\\Temporary Internet Files")},
     };
     writeShellFolders(hive, kShellFolders, kUserShellFolders, folders, profile, "%USERPROFILE%");
     const std::string explorer = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer";
@@ -341,17 +372,20 @@ void writeUser(HiveAuthor& hive, const DemoContext& demo) {
 
 void writeDefaultUser(HiveAuthor& hive, const DemoContext& demo) {
     writeUserBasics(hive, "%SystemRoot%\\TEMP");
-    const std::string profile = demo.nt() ? demo.layout.windowsDirectory + "\\Profiles\\Default User"
-                                          : "C:\\Documents and Settings\\Default User";
-    writeShellFolders(hive, kShellFolders, kUserShellFolders,
-                      {{"Desktop", profile + "\\Desktop"}, {"AppData", profile + "\\Application Data"}}, profile,
-                      "%USERPROFILE%");
+    const std::string profile = demo.nt()
+                                    ? demo.layout.windowsDirectory + "\\Profiles\\Default User"
+                                    : "C:\\Documents and Settings\\Default User";
+    writeShellFolders(
+        hive, kShellFolders, kUserShellFolders,
+        {{"Desktop", profile + "\\Desktop"}, {"AppData", profile + "\\Application Data"}}, profile,
+        "%USERPROFILE%");
 }
 
 void writeUserClasses(HiveAuthor& hive, const DemoContext&) {
     hive.text(".brxnote", "", "brxnotefile");
     hive.text("brxnotefile", "", "Note");
-    hive.value("brxnotefile\\shell\\open\\command", expandable("", "%SystemRoot%\\system32\\NOTEPAD.EXE %1"));
+    hive.value("brxnotefile\\shell\\open\\command",
+               expandable("", "%SystemRoot%\\system32\\NOTEPAD.EXE %1"));
     hive.text("CLSID\\{450D8FBA-AD25-11D0-98A8-0800361B1103}", "", "My Documents");
     hive.key("Local Settings\\Software\\Microsoft");
 }
@@ -359,7 +393,8 @@ void writeUserClasses(HiveAuthor& hive, const DemoContext&) {
 // The rest of `key` after `prefix` (compared without regard to case); empty when it does not
 // start with it.
 std::string afterPrefix(const std::string& key, const std::string& prefix) {
-    if (key.size() <= prefix.size() || !EqualNoCase(key.substr(0, prefix.size()), prefix)) return {};
+    if (key.size() <= prefix.size() || !EqualNoCase(key.substr(0, prefix.size()), prefix))
+        return {};
     return key.substr(prefix.size());
 }
 
@@ -397,11 +432,14 @@ void writeDemoHives(HostedPlatform& machine, const MachineOptions& options) {
     for (const auto& [key, device] : machine.machine().hives) {
         if (device.empty()) continue;
         const auto file = machine.hostedFiles().hostPathOfDevicePath(device);
-        if (!file) throw Error(ErrorKind::BadMachine, "No drive holds the hive " + key + " (" + device + ")");
+        if (!file)
+            throw Error(ErrorKind::BadMachine,
+                        "No drive holds the hive " + key + " (" + device + ")");
         try {
             writeHive(key, *file, demo);
         } catch (const Error& error) {
-            throw Error(ErrorKind::BadMachine, "Cannot write the hive " + key + ": " + error.what());
+            throw Error(ErrorKind::BadMachine,
+                        "Cannot write the hive " + key + ": " + error.what());
         }
     }
 }

@@ -42,7 +42,7 @@ using CBuffer = std::unique_ptr<T, FreeDeleter>;
 
 // Removes a host file when it goes out of scope.
 class TemporaryFile {
-public:
+  public:
     explicit TemporaryFile(std::string path) : m_path(std::move(path)) {}
     ~TemporaryFile() {
         if (!m_path.empty()) ::unlink(m_path.c_str());
@@ -51,7 +51,7 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     const std::string& path() const { return m_path; }
 
-private:
+  private:
     std::string m_path;
 };
 
@@ -91,7 +91,9 @@ FileTime fromFileTime(std::int64_t fileTime) {
     return (fileTime - kEpochDifference) / 10000000;
 }
 
-bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+bool fileExists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
 
 bool parentDirectoryExists(const std::string& path) {
     const auto parent = std::filesystem::path(path).parent_path();
@@ -101,15 +103,22 @@ bool parentDirectoryExists(const std::string& path) {
 
 ErrorCode fromErrno(int error) {
     switch (error) {
-        case 0: return kErrorSuccess;
-        case EEXIST: return kErrorAlreadyExists;
+        case 0:
+            return kErrorSuccess;
+        case EEXIST:
+            return kErrorAlreadyExists;
         case ENOENT:
-        case ENOTDIR: return kErrorPathNotFound;
+        case ENOTDIR:
+            return kErrorPathNotFound;
         case EACCES:
-        case EPERM: return kErrorAccessDenied;
-        case EROFS: return kErrorWriteProtect;
-        case ENOSPC: return kErrorDiskFull;
-        default: return kErrorRegistryIoFailed;
+        case EPERM:
+            return kErrorAccessDenied;
+        case EROFS:
+            return kErrorWriteProtect;
+        case ENOSPC:
+            return kErrorDiskFull;
+        default:
+            return kErrorRegistryIoFailed;
     }
 }
 
@@ -122,7 +131,7 @@ std::string lastComponent(const std::string& registryPath) {
 
 // One mounted hive, open in hivex with its changes in memory until committed.
 class Hive {
-public:
+  public:
     // nullptr when the file is not a hive hivex can open.
     static std::unique_ptr<Hive> open(const HiveMount& mount) {
         if (!mount.hostFile.empty()) {
@@ -132,7 +141,8 @@ public:
         }
         // A hive without a file starts empty each time, as the hardware hive does at boot.
         TemporaryFile seed(temporaryHostFile());
-        if (seed.path().empty() || regf::writeEmptyHive(seed.path(), lastComponent(mount.registryPath)) != 0)
+        if (seed.path().empty() ||
+            regf::writeEmptyHive(seed.path(), lastComponent(mount.registryPath)) != 0)
             return nullptr;
         HivexHandle handle(hivex_open(seed.path().c_str(), HIVEX_OPEN_WRITE));
         if (!handle) return nullptr;
@@ -162,18 +172,21 @@ public:
             ::unlink(temporary.c_str());
             return kErrorRegistryIoFailed;
         }
-        if (const int error = regf::syncAndRename(temporary, m_file); error != 0) return fromErrno(error);
+        if (const int error = regf::syncAndRename(temporary, m_file); error != 0)
+            return fromErrno(error);
         m_dirty = false;
         return kErrorSuccess;
     }
 
     // The hive as it is in memory, written to a host file that a save can read.
     ErrorCode snapshot(const std::string& path) {
-        return hivex_commit(m_handle.get(), path.c_str(), 0) == 0 ? kErrorSuccess : kErrorRegistryIoFailed;
+        return hivex_commit(m_handle.get(), path.c_str(), 0) == 0 ? kErrorSuccess
+                                                                  : kErrorRegistryIoFailed;
     }
 
-private:
-    Hive(HivexHandle handle, std::string file) : m_handle(std::move(handle)), m_file(std::move(file)) {}
+  private:
+    Hive(HivexHandle handle, std::string file)
+        : m_handle(std::move(handle)), m_file(std::move(file)) {}
 
     HivexHandle m_handle;
     std::string m_file;
@@ -268,7 +281,9 @@ HostedRegistry::HostedRegistry(HostedRegistryConfig config) : m_config(std::move
     m_hives.resize(m_config.mounts.size());
 }
 
-HostedRegistry::~HostedRegistry() { closeAllHives(); }
+HostedRegistry::~HostedRegistry() {
+    closeAllHives();
+}
 
 void HostedRegistry::closeAllHives() {
     m_handles.clear();
@@ -307,11 +322,18 @@ HKey HostedRegistry::newHandle(const OpenKey& key) {
 
 ErrorCode HostedRegistry::resolve(HKey key, OpenKey* out) {
     switch (key) {
-        case kHKeyLocalMachine: *out = OpenKey::root(KeyKind::Machine); return kErrorSuccess;
-        case kHKeyUsers: *out = OpenKey::root(KeyKind::Users); return kErrorSuccess;
-        case kHKeyCurrentUser: return walk(OpenKey::root(KeyKind::Users), m_config.userSid, false, out, nullptr);
-        case kHKeyClassesRoot: return walk(OpenKey::root(KeyKind::Machine), "SOFTWARE\\Classes", false, out, nullptr);
-        default: break;
+        case kHKeyLocalMachine:
+            *out = OpenKey::root(KeyKind::Machine);
+            return kErrorSuccess;
+        case kHKeyUsers:
+            *out = OpenKey::root(KeyKind::Users);
+            return kErrorSuccess;
+        case kHKeyCurrentUser:
+            return walk(OpenKey::root(KeyKind::Users), m_config.userSid, false, out, nullptr);
+        case kHKeyClassesRoot:
+            return walk(OpenKey::root(KeyKind::Machine), "SOFTWARE\\Classes", false, out, nullptr);
+        default:
+            break;
     }
     const auto found = m_handles.find(key);
     if (found == m_handles.end()) return kErrorInvalidHandle;
@@ -361,7 +383,8 @@ ErrorCode HostedRegistry::walk(OpenKey start, const std::string& subKey, bool cr
     OpenKey current = std::move(start);
     for (const std::string& component : splitPath(subKey)) {
         OpenKey next;
-        if (const ErrorCode error = step(current, component, create, &next, created); error != kErrorSuccess)
+        if (const ErrorCode error = step(current, component, create, &next, created);
+            error != kErrorSuccess)
             return error;
         current = std::move(next);
     }
@@ -392,12 +415,14 @@ ErrorCode HostedRegistry::step(const OpenKey& from, const std::string& component
         const hive_value_h current = select ? hivex_node_get_value(h, select, "Current") : 0;
         if (!current) return kErrorFileNotFound;
         char set[32];
-        std::snprintf(set, sizeof set, "ControlSet%03u", static_cast<unsigned>(hivex_value_dword(h, current)));
+        std::snprintf(set, sizeof set, "ControlSet%03u",
+                      static_cast<unsigned>(hivex_value_dword(h, current)));
         name = set;
     }
     if (inSystemHive && EqualNoCase(component, "hivelist")) {
         const auto parts = splitPath(from.hivePath);
-        if (parts.size() == 2 && StartsWithNoCase(parts[0], "ControlSet") && EqualNoCase(parts[1], "Control")) {
+        if (parts.size() == 2 && StartsWithNoCase(parts[0], "ControlSet") &&
+            EqualNoCase(parts[1], "Control")) {
             *out = OpenKey::at(KeyKind::HiveList, from.mount, 0, from.hivePath + "\\hivelist");
             return kErrorSuccess;
         }
@@ -416,7 +441,7 @@ ErrorCode HostedRegistry::step(const OpenKey& from, const std::string& component
     }
     const std::string stored = nodeName(h, child);
     *out = OpenKey::at(KeyKind::Node, from.mount, child,
-                      from.hivePath.empty() ? stored : from.hivePath + "\\" + stored);
+                       from.hivePath.empty() ? stored : from.hivePath + "\\" + stored);
     return kErrorSuccess;
 }
 
@@ -477,16 +502,19 @@ ErrorCode HostedRegistry::queryInfoKey(HKey key, RegKeyInfo* info) {
         const std::string prefix = open.kind == KeyKind::Machine ? kMachinePrefix : kUserPrefix;
         for (std::size_t i = 0; auto mount = mountUnder(prefix, i); ++i) {
             ++info->subKeys;
-            info->maxSubKeyLength = std::max(
-                info->maxSubKeyLength, characterCount(lastComponent(m_config.mounts[*mount].registryPath)));
+            info->maxSubKeyLength =
+                std::max(info->maxSubKeyLength,
+                         characterCount(lastComponent(m_config.mounts[*mount].registryPath)));
         }
         return kErrorSuccess;
     }
     if (open.kind == KeyKind::HiveList) {
         for (const RegValue& value : hiveListValues()) {
             ++info->values;
-            info->maxValueNameLength = std::max(info->maxValueNameLength, characterCount(value.name));
-            info->maxValueLength = std::max(info->maxValueLength, static_cast<std::uint32_t>(value.data.size()));
+            info->maxValueNameLength =
+                std::max(info->maxValueNameLength, characterCount(value.name));
+            info->maxValueLength =
+                std::max(info->maxValueLength, static_cast<std::uint32_t>(value.data.size()));
         }
         return kErrorSuccess;
     }
@@ -499,14 +527,17 @@ ErrorCode HostedRegistry::queryInfoKey(HKey key, RegKeyInfo* info) {
     }
     for (hive_value_h value : values(h, open.node)) {
         ++info->values;
-        info->maxValueNameLength = std::max(info->maxValueNameLength, characterCount(valueName(h, value)));
+        info->maxValueNameLength =
+            std::max(info->maxValueNameLength, characterCount(valueName(h, value)));
         hive_type type{};
         std::size_t length = 0;
         if (hivex_value_type(h, value, &type, &length) == 0)
-            info->maxValueLength = std::max(info->maxValueLength, static_cast<std::uint32_t>(length));
+            info->maxValueLength =
+                std::max(info->maxValueLength, static_cast<std::uint32_t>(length));
     }
     info->lastWrite = fromFileTime(hivex_node_timestamp(h, open.node));
-    if (hive->hasFile() && hive->commit() == kErrorSuccess) info->className = className(hive->file(), open.node);
+    if (hive->hasFile() && hive->commit() == kErrorSuccess)
+        info->className = className(hive->file(), open.node);
     return kErrorSuccess;
 }
 
@@ -514,7 +545,8 @@ ErrorCode HostedRegistry::enumKey(HKey key, std::uint32_t index, std::string* na
     OpenKey open;
     if (const ErrorCode error = resolve(key, &open); error != kErrorSuccess) return error;
     if (open.kind == KeyKind::Machine || open.kind == KeyKind::Users) {
-        const auto mount = mountUnder(open.kind == KeyKind::Machine ? kMachinePrefix : kUserPrefix, index);
+        const auto mount =
+            mountUnder(open.kind == KeyKind::Machine ? kMachinePrefix : kUserPrefix, index);
         if (!mount) return kErrorNoMoreItems;
         *name = lastComponent(m_config.mounts[*mount].registryPath);
         return kErrorSuccess;
@@ -575,7 +607,8 @@ ErrorCode HostedRegistry::setValue(HKey key, const RegValue& value) {
     std::vector<std::uint8_t> data = value.data;
     hive_set_value entry{name.data(), static_cast<hive_type>(value.type), data.size(),
                          reinterpret_cast<char*>(data.data())};
-    if (hivex_node_set_value(hive->handle(), open.node, &entry, 0) != 0) return kErrorRegistryIoFailed;
+    if (hivex_node_set_value(hive->handle(), open.node, &entry, 0) != 0)
+        return kErrorRegistryIoFailed;
     hive->markDirty();
     return kErrorSuccess;
 }
@@ -645,7 +678,8 @@ ErrorCode HostedRegistry::saveKey(HKey key, const std::string& file) {
         if (const ErrorCode error = hive->commit(); error != kErrorSuccess) return error;
     } else {
         if (snapshot.path().empty()) return kErrorRegistryIoFailed;
-        if (const ErrorCode error = hive->snapshot(snapshot.path()); error != kErrorSuccess) return error;
+        if (const ErrorCode error = hive->snapshot(snapshot.path()); error != kErrorSuccess)
+            return error;
         source = snapshot.path();
     }
     try {
@@ -656,8 +690,8 @@ ErrorCode HostedRegistry::saveKey(HKey key, const std::string& file) {
     }
 }
 
-ErrorCode HostedRegistry::replaceKey(HKey key, const std::string& subKey, const std::string& newFile,
-                                     const std::string& oldFile) {
+ErrorCode HostedRegistry::replaceKey(HKey key, const std::string& subKey,
+                                     const std::string& newFile, const std::string& oldFile) {
     OpenKey base;
     if (const ErrorCode error = resolve(key, &base); error != kErrorSuccess) return error;
     if (!m_config.privilegeEnabled || !m_config.privilegeEnabled(kSeRestoreName))
@@ -683,8 +717,9 @@ ErrorCode HostedRegistry::replaceKey(HKey key, const std::string& subKey, const 
     if (!regf::isValidHiveFile(*newHost)) return kErrorNotRegistryFile;
 
     const PendingReplacement replacement{mount.registryPath, mount.hostFile, *newHost, *oldHost};
-    return recordPendingReplacement(m_config.machineDirectory, replacement) ? kErrorSuccess
-                                                                            : kErrorRegistryIoFailed;
+    return recordPendingReplacement(m_config.machineDirectory, replacement)
+               ? kErrorSuccess
+               : kErrorRegistryIoFailed;
 }
 
 }  // namespace brx::platform::hosted

@@ -46,7 +46,7 @@ class Hive;
 struct OpenKey;
 
 class HostedRegistry final : public Registry {
-public:
+  public:
     explicit HostedRegistry(HostedRegistryConfig config);
     ~HostedRegistry() override;
 
@@ -73,7 +73,7 @@ public:
 
     const std::vector<HiveMount>& mounts() const { return m_config.mounts; }
 
-private:
+  private:
     ErrorCode resolve(HKey key, OpenKey* out);
     ErrorCode walk(OpenKey start, const std::string& subKey, bool create, OpenKey* out,
                    bool* created);

@@ -1,6 +1,5 @@
 #include "platform/hosted/IniText.h"
 
-
 namespace brx::platform::hosted {
 
 namespace {

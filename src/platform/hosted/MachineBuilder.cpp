@@ -7,8 +7,8 @@
 #include "platform/Error.h"
 #include "platform/hosted/DemoHives.h"
 #include "platform/hosted/HostFile.h"
-#include "platform/hosted/SzddWriter.h"
 #include "platform/hosted/Machine.h"
+#include "platform/hosted/SzddWriter.h"
 #include "platform/hosted/WindowsPath.h"
 
 namespace brx::platform::hosted {
@@ -26,7 +26,9 @@ HiveWriter& hiveWriter() {
     return writer;
 }
 
-bool isNt(const MachineOptions& options) { return options.edition == WindowsEdition::WindowsNT; }
+bool isNt(const MachineOptions& options) {
+    return options.edition == WindowsEdition::WindowsNT;
+}
 
 // "C:\WINNT\win.ini" → DIR/C/WINNT/win.ini
 fs::path hostOf(const std::string& machineDir, const std::string& windowsPath) {
@@ -43,13 +45,16 @@ fs::path hostOf(const std::string& machineDir, const std::string& windowsPath) {
 }
 
 class Writer {
-public:
+  public:
     explicit Writer(std::string machineDir) : machineDir_(std::move(machineDir)) {}
 
     void directory(const std::string& windowsPath) {
         std::error_code error;
         fs::create_directories(hostOf(machineDir_, windowsPath), error);
-        if (error) throw Error(ErrorKind::BadMachine, kCannotCreate + hostOf(machineDir_, windowsPath).string() + ": " + error.message());
+        if (error)
+            throw Error(
+                ErrorKind::BadMachine,
+                kCannotCreate + hostOf(machineDir_, windowsPath).string() + ": " + error.message());
     }
 
     void file(const std::string& windowsPath, const std::string& content) {
@@ -70,7 +75,7 @@ public:
         file(windowsPath, crlf);
     }
 
-private:
+  private:
     std::string machineDir_;
 };
 
@@ -83,18 +88,23 @@ std::string dosProgram(const std::string& what) {
 }
 
 std::string bootIni(const MachineOptions& options) {
-    const std::string name = isNt(options) ? "Windows NT Workstation Version 4.00" : "Microsoft Windows 2000 Professional";
-    std::string text = "[boot loader]\ntimeout=30\ndefault=multi(0)disk(0)rdisk(0)partition(1)\\WINNT\n"
-                       "[operating systems]\n"
-                       "multi(0)disk(0)rdisk(0)partition(1)\\WINNT=\"" + name + "\" /fastdetect\n";
+    const std::string name = isNt(options) ? "Windows NT Workstation Version 4.00"
+                                           : "Microsoft Windows 2000 Professional";
+    std::string text =
+        "[boot loader]\ntimeout=30\ndefault=multi(0)disk(0)rdisk(0)partition(1)\\WINNT\n"
+        "[operating systems]\n"
+        "multi(0)disk(0)rdisk(0)partition(1)\\WINNT=\"" +
+        name + "\" /fastdetect\n";
     if (isNt(options))
-        text += "multi(0)disk(0)rdisk(0)partition(1)\\WINNT=\"" + name + " [VGA mode]\" /basevideo /sos\n";
+        text += "multi(0)disk(0)rdisk(0)partition(1)\\WINNT=\"" + name +
+                " [VGA mode]\" /basevideo /sos\n";
     text += "C:\\=\"MS-DOS\"\n";
     return text;
 }
 
 std::string winIni() {
-    return "; for 16-bit app support\n[fonts]\n[extensions]\n[mci extensions]\n[files]\n[Mail]\nMAPI=1\n"
+    return "; for 16-bit app support\n[fonts]\n[extensions]\n[mci "
+           "extensions]\n[files]\n[Mail]\nMAPI=1\n"
            "[windows]\nload=\nrun=\nNullPort=None\n[Desktop]\nWallpaper=(None)\nTileWallpaper=0\n";
 }
 
@@ -106,8 +116,10 @@ std::string systemIni() {
 
 std::string autoexecNt() {
     return "@echo off\nREM AUTOEXEC.BAT is not used to initialize the MS-DOS environment.\n"
-           "REM AUTOEXEC.NT is used instead.\nREM Install CD ROM extensions\nlh %SystemRoot%\\system32\\mscdexnt.exe\n"
-           "REM Install network redirector\nlh %SystemRoot%\\system32\\redir\nREM Install DPMI support\n"
+           "REM AUTOEXEC.NT is used instead.\nREM Install CD ROM extensions\nlh "
+           "%SystemRoot%\\system32\\mscdexnt.exe\n"
+           "REM Install network redirector\nlh %SystemRoot%\\system32\\redir\nREM Install DPMI "
+           "support\n"
            "lh %SystemRoot%\\system32\\dosx\n";
 }
 
@@ -117,18 +129,24 @@ std::string configNt() {
 }
 
 std::string setupLog(const MachineLayout& layout) {
-    return "[Paths]\nTargetDirectory = \"\\WINNT\"\nTargetDevice = \"\\Device\\Harddisk0\\Partition1\"\n"
-           "SystemPartitionDirectory = \"\\\"\n[Signature]\nVersion = \"WinNt5.0\"\n[Files.WinNt]\n\\" +
+    return "[Paths]\nTargetDirectory = \"\\WINNT\"\nTargetDevice = "
+           "\"\\Device\\Harddisk0\\Partition1\"\n"
+           "SystemPartitionDirectory = \"\\\"\n[Signature]\nVersion = "
+           "\"WinNt5.0\"\n[Files.WinNt]\n\\" +
            layout.systemDirectory.substr(3) + "\\cmd.exe = \"cmd.exe\",\"3d4d0\"\n";
 }
 
-std::string internetShortcut(const std::string& url) { return "[InternetShortcut]\nURL=" + url + "\n"; }
+std::string internetShortcut(const std::string& url) {
+    return "[InternetShortcut]\nURL=" + url + "\n";
+}
 
-void writeMachineIni(const std::string& dir, const MachineOptions& options, const MachineLayout& layout) {
+void writeMachineIni(const std::string& dir, const MachineOptions& options,
+                     const MachineLayout& layout) {
     const std::string device = "\\Device\\HarddiskVolume1";
     auto onDevice = [&](const std::string& windowsPath) { return device + windowsPath.substr(2); };
     const std::string configDir = layout.systemDirectory + "\\config\\";
-    const std::string temp = isNt(options) ? "C:\\TEMP" : layout.profileDirectory + "\\Local Settings\\Temp";
+    const std::string temp =
+        isNt(options) ? "C:\\TEMP" : layout.profileDirectory + "\\Local Settings\\Temp";
 
     std::string ini;
     ini += "[Machine]\n";
@@ -144,12 +162,14 @@ void writeMachineIni(const std::string& dir, const MachineOptions& options, cons
     ini += "Viewer=" + options.viewer + "\n";
     if (options.today) {
         char date[32];
-        std::snprintf(date, sizeof date, "%04d-%02d-%02d", options.today->year, options.today->month, options.today->day);
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", options.today->year,
+                      options.today->month, options.today->day);
         ini += "Today=" + std::string(date) + "\n";
     }
     ini += "\n[Drives]\nC=fixed,C,SYSTEM\n";
     if (options.withDiskette) ini += "A=removable,A," + std::to_string(kDisketteCapacity) + "\n";
-    if (options.withCdRom) ini += "D=cdrom,D," + std::string(isNt(options) ? "NTWKS_EN" : "W2PFPP_EN") + "\n";
+    if (options.withCdRom)
+        ini += "D=cdrom,D," + std::string(isNt(options) ? "NTWKS_EN" : "W2PFPP_EN") + "\n";
     ini += "\n[Devices]\n" + device + "=C\n";
     ini += "\n[Environment]\n";
     ini += "ComSpec=" + layout.systemDirectory + "\\cmd.exe\n";
@@ -165,10 +185,13 @@ void writeMachineIni(const std::string& dir, const MachineOptions& options, cons
     ini += "\\REGISTRY\\MACHINE\\SOFTWARE=" + onDevice(configDir + "SOFTWARE") + "\n";
     ini += "\\REGISTRY\\MACHINE\\SYSTEM=" + onDevice(configDir + "SYSTEM") + "\n";
     ini += "\\REGISTRY\\USER\\.DEFAULT=" + onDevice(configDir + "DEFAULT") + "\n";
-    ini += "\\REGISTRY\\USER\\" + layout.userSid + "=" + onDevice(layout.profileDirectory + "\\NTUSER.DAT") + "\n";
+    ini += "\\REGISTRY\\USER\\" + layout.userSid + "=" +
+           onDevice(layout.profileDirectory + "\\NTUSER.DAT") + "\n";
     if (!isNt(options))
         ini += "\\REGISTRY\\USER\\" + layout.userSid + "_Classes=" +
-               onDevice(layout.profileDirectory + "\\Local Settings\\Application Data\\Microsoft\\Windows\\UsrClass.dat") + "\n";
+               onDevice(layout.profileDirectory +
+                        "\\Local Settings\\Application Data\\Microsoft\\Windows\\UsrClass.dat") +
+               "\n";
     ini += "\n[Privileges]\nBackup=1\nRestore=1\nShutdown=1\n";
     ini += "\n[Programs]\n";
     std::string crlf;
@@ -185,17 +208,20 @@ void writeWindows(Writer& out, const MachineOptions& options, const MachineLayou
     const std::string& system = layout.systemDirectory;
     out.text(windows + "\\win.ini", winIni());
     out.text(windows + "\\system.ini", systemIni());
-    out.text(windows + "\\control.ini", "[current]\ncolor schemes=Windows Standard\n[MMCPL]\nNumApps=0\n");
+    out.text(windows + "\\control.ini",
+             "[current]\ncolor schemes=Windows Standard\n[MMCPL]\nNumApps=0\n");
     out.file(windows + "\\notepad.exe", dosProgram("notepad"));
     out.file(windows + "\\regedit.exe", dosProgram("regedit"));
     out.directory(windows + "\\Temp");
     if (isNt(options)) out.directory("C:\\TEMP");
     out.directory(windows + "\\Help");
-    for (const char* program : {"cmd.exe", "notepad.exe", "expand.exe", "attrib.exe", "regedt32.exe"})
+    for (const char* program :
+         {"cmd.exe", "notepad.exe", "expand.exe", "attrib.exe", "regedt32.exe"})
         out.file(system + "\\" + program, dosProgram(program));
     out.file(system + "\\command.com", dosProgram("command.com"));
     if (isNt(options)) out.file(system + "\\rdisk.exe", dosProgram("rdisk"));
-    for (const char* applet : {"main.cpl", "desk.cpl", "timedate.cpl", "sysdm.cpl", "appwiz.cpl", "intl.cpl"})
+    for (const char* applet :
+         {"main.cpl", "desk.cpl", "timedate.cpl", "sysdm.cpl", "appwiz.cpl", "intl.cpl"})
         out.file(system + "\\" + applet, dosProgram(applet));
     out.text(system + "\\autoexec.nt", autoexecNt());
     out.text(system + "\\config.nt", configNt());
@@ -226,10 +252,20 @@ void writeBootFiles(Writer& out, const MachineOptions& options) {
 void writeProfile(Writer& out, const MachineOptions& options, const MachineLayout& layout) {
     const std::string& profile = layout.profileDirectory;
     const std::vector<std::string> folders = {
-        "Desktop", "Favorites", "Start Menu\\Programs\\Startup", "Start Menu\\Programs\\Accessories",
-        "SendTo", "Recent", "NetHood", "PrintHood", "Application Data", "Templates", "My Documents",
+        "Desktop",
+        "Favorites",
+        "Start Menu\\Programs\\Startup",
+        "Start Menu\\Programs\\Accessories",
+        "SendTo",
+        "Recent",
+        "NetHood",
+        "PrintHood",
+        "Application Data",
+        "Templates",
+        "My Documents",
         isNt(options) ? "Temporary Internet Files" : "Local Settings\\Temporary Internet Files",
-        "Local Settings\\Temp", "Local Settings\\Application Data\\Microsoft\\Windows",
+        "Local Settings\\Temp",
+        "Local Settings\\Application Data\\Microsoft\\Windows",
     };
     for (const auto& folder : folders) out.directory(profile + "\\" + folder);
     for (const auto& folder : {"Desktop", "Start Menu\\Programs\\Startup", "Documents", "Favorites",
@@ -237,22 +273,27 @@ void writeProfile(Writer& out, const MachineOptions& options, const MachineLayou
         out.directory(layout.allUsersDirectory + "\\" + folder);
     // New users start from a copy of the Default User profile.
     const std::string defaultUser = windowsParent(layout.allUsersDirectory) + "\\Default User";
-    for (const auto& folder : {"Desktop", "Start Menu\\Programs\\Startup", "Application Data", "Favorites",
-                               "SendTo", "Templates", "My Documents"})
+    for (const auto& folder : {"Desktop", "Start Menu\\Programs\\Startup", "Application Data",
+                               "Favorites", "SendTo", "Templates", "My Documents"})
         out.directory(defaultUser + "\\" + folder);
     if (!options.withDemoFiles) return;
 
-    const std::string cache = profile + (isNt(options) ? "\\Temporary Internet Files" : "\\Local Settings\\Temporary Internet Files");
+    const std::string cache =
+        profile + (isNt(options) ? "\\Temporary Internet Files"
+                                 : "\\Local Settings\\Temporary Internet Files");
     out.text(profile + "\\Desktop\\Shopping list.txt", "Milk\nBread\nDiskettes (3.5\", 1.44 MB)\n");
     out.text(profile + "\\Favorites\\Debian.url", internetShortcut("https://www.debian.org/"));
     out.text(profile + "\\Favorites\\Kernel.url", internetShortcut("https://www.kernel.org/"));
-    out.text(profile + "\\Start Menu\\Programs\\Accessories\\Notepad.url", internetShortcut("file:///C:/WINNT/notepad.exe"));
+    out.text(profile + "\\Start Menu\\Programs\\Accessories\\Notepad.url",
+             internetShortcut("file:///C:/WINNT/notepad.exe"));
     out.text(profile + "\\SendTo\\Notepad.url", internetShortcut("file:///C:/WINNT/notepad.exe"));
-    out.text(profile + "\\Recent\\Shopping list.url", internetShortcut("file:///C:/Shopping%20list.txt"));
+    out.text(profile + "\\Recent\\Shopping list.url",
+             internetShortcut("file:///C:/Shopping%20list.txt"));
     out.text(profile + "\\NetHood\\Office server.url", internetShortcut("file://server/share"));
     out.text(profile + "\\PrintHood\\Laser printer.url", internetShortcut("file://server/laser"));
     out.text(profile + "\\Application Data\\settings.ini", "[Window]\nLeft=10\nTop=10\n");
-    out.text(profile + "\\My Documents\\Letter.txt", "Dear reader,\n\nthis machine is a demonstration.\n");
+    out.text(profile + "\\My Documents\\Letter.txt",
+             "Dear reader,\n\nthis machine is a demonstration.\n");
     out.text(cache + "\\index.dat", std::string(2048, ' '));
     out.text(cache + "\\welcome.htm", "<html><body>Welcome</body></html>\n");
     out.text(layout.allUsersDirectory + "\\Documents\\Readme.txt", "Shared documents.\n");
@@ -266,7 +307,8 @@ void writeProgram(Writer& out, const MachineLayout& layout) {
 }
 
 void writeCdRom(Writer& out, const MachineOptions& options) {
-    const std::string setup = isNt(options) ? "D:\\I386\\WINNT32.EXE" : "D:\\BOOTDISK\\MAKEBOOT.EXE";
+    const std::string setup =
+        isNt(options) ? "D:\\I386\\WINNT32.EXE" : "D:\\BOOTDISK\\MAKEBOOT.EXE";
     out.file(setup, dosProgram("setup"));
     out.text("D:\\README.TXT", "Installation CD\n");
 }
@@ -281,7 +323,8 @@ void markBootFiles(HostedPlatform& machine) {
 }
 
 // The repair directory holds copies of the hives: plain on Windows 2000, SZDD-compressed on NT.
-void writeRepairCopies(HostedPlatform& machine, const MachineOptions& options, const MachineLayout& layout) {
+void writeRepairCopies(HostedPlatform& machine, const MachineOptions& options,
+                       const MachineLayout& layout) {
     HostedFiles& files = machine.hostedFiles();
     const std::string repair = layout.windowsDirectory + "\\repair\\";
     const std::pair<std::string, std::string> hives[] = {
@@ -291,7 +334,9 @@ void writeRepairCopies(HostedPlatform& machine, const MachineOptions& options, c
         {layout.systemDirectory + "\\config\\SECURITY", "security"},
         {layout.systemDirectory + "\\config\\DEFAULT", "default"},
         {layout.profileDirectory + "\\NTUSER.DAT", "ntuser.dat"},
-        {layout.profileDirectory + "\\Local Settings\\Application Data\\Microsoft\\Windows\\UsrClass.dat", "usrclass.dat"},
+        {layout.profileDirectory +
+             "\\Local Settings\\Application Data\\Microsoft\\Windows\\UsrClass.dat",
+         "usrclass.dat"},
     };
     for (const auto& [source, name] : hives) {
         auto host = files.hostPath(source);
@@ -300,7 +345,9 @@ void writeRepairCopies(HostedPlatform& machine, const MachineOptions& options, c
         if (!content) continue;
         Writer out(machine.machineDir());
         if (isNt(options)) {
-            std::string packed = name.find('.') == std::string::npos ? name + "._" : name.substr(0, name.size() - 1) + "_";
+            std::string packed = name.find('.') == std::string::npos
+                                     ? name + "._"
+                                     : name.substr(0, name.size() - 1) + "_";
             out.file(repair + packed, szddCompress(*content, name));
         } else {
             out.file(repair + name, *content);
@@ -310,20 +357,25 @@ void writeRepairCopies(HostedPlatform& machine, const MachineOptions& options, c
 
 }  // namespace
 
-void setHiveWriter(HiveWriter writer) { hiveWriter() = std::move(writer); }
+void setHiveWriter(HiveWriter writer) {
+    hiveWriter() = std::move(writer);
+}
 
 std::string szddCompress(const std::string& content, const std::string& name) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(content.data());
-    const auto packed = szddCompress(std::span<const std::uint8_t>(bytes, content.size()), szddMissingCharacter(name));
+    const auto packed = szddCompress(std::span<const std::uint8_t>(bytes, content.size()),
+                                     szddMissingCharacter(name));
     return std::string(packed.begin(), packed.end());
 }
 
 MachineLayout machineLayout(const std::string& dir, const MachineOptions& options) {
     MachineLayout layout;
     layout.machineDir = fs::absolute(dir).lexically_normal().string();
-    while (layout.machineDir.size() > 1 && layout.machineDir.back() == '/') layout.machineDir.pop_back();
+    while (layout.machineDir.size() > 1 && layout.machineDir.back() == '/')
+        layout.machineDir.pop_back();
     layout.windowsDirectory = "C:\\WINNT";
-    layout.systemDirectory = layout.windowsDirectory + (isNt(options) ? "\\system32" : "\\System32");
+    layout.systemDirectory =
+        layout.windowsDirectory + (isNt(options) ? "\\system32" : "\\System32");
     if (isNt(options)) {
         layout.profileDirectory = layout.windowsDirectory + "\\Profiles\\" + options.userName;
         layout.allUsersDirectory = layout.windowsDirectory + "\\Profiles\\All Users";
@@ -332,7 +384,8 @@ MachineLayout machineLayout(const std::string& dir, const MachineOptions& option
         layout.allUsersDirectory = "C:\\Documents and Settings\\All Users";
     }
     layout.programDirectory = "C:\\Program Files\\Brellix";
-    layout.programPath = layout.programDirectory + (isNt(options) ? "\\BrellixNT.exe" : "\\Brellix2K.exe");
+    layout.programPath =
+        layout.programDirectory + (isNt(options) ? "\\BrellixNT.exe" : "\\Brellix2K.exe");
     layout.userSid = std::string(kUserSidBase) + "500";
     return layout;
 }
@@ -343,7 +396,9 @@ MachineLayout createMachine(const std::string& dir, const MachineOptions& option
         throw Error(ErrorKind::BadMachine, layout.machineDir + " already holds a machine");
     std::error_code error;
     fs::create_directories(layout.machineDir, error);
-    if (error) throw Error(ErrorKind::BadMachine, kCannotCreate + layout.machineDir + ": " + error.message());
+    if (error)
+        throw Error(ErrorKind::BadMachine,
+                    kCannotCreate + layout.machineDir + ": " + error.message());
 
     Writer out(layout.machineDir);
     out.directory("C:\\");

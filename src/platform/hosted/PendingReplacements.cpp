@@ -57,10 +57,13 @@ bool writePending(const std::string& machineDirectory,
     }
     const std::string text = out.str();
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    return regf::writeFileAtomically(file, {bytes, text.size()}, regf::ExistingTarget::Replace) == 0;
+    return regf::writeFileAtomically(file, {bytes, text.size()}, regf::ExistingTarget::Replace) ==
+           0;
 }
 
-bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+bool exists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
 
 // rename(), or for a file on another file system a complete copy beside the target that then
 // replaces it, and only then the removal of the source. Returns 0 or an errno value.
@@ -69,7 +72,9 @@ int moveFile(const std::string& from, const std::string& to) {
     if (errno != EXDEV) return errno;
     try {
         regf::MappedFile source(from);
-        if (const int error = regf::writeFileAtomically(to, source.bytes(), regf::ExistingTarget::Replace); error != 0)
+        if (const int error =
+                regf::writeFileAtomically(to, source.bytes(), regf::ExistingTarget::Replace);
+            error != 0)
             return error;
     } catch (const Error&) {
         return EIO;
@@ -125,10 +130,14 @@ std::vector<PendingReplacement> readPendingReplacements(const std::string& machi
         const std::string key = line.substr(0, equals);
         const std::string value = line.substr(equals + 1);
         auto& r = result.back();
-        if (key == "Hive") r.hive = value;
-        else if (key == "Live") r.liveFile = loaded(machineDirectory, value);
-        else if (key == "New") r.newFile = loaded(machineDirectory, value);
-        else if (key == "Old") r.oldFile = loaded(machineDirectory, value);
+        if (key == "Hive")
+            r.hive = value;
+        else if (key == "Live")
+            r.liveFile = loaded(machineDirectory, value);
+        else if (key == "New")
+            r.newFile = loaded(machineDirectory, value);
+        else if (key == "Old")
+            r.oldFile = loaded(machineDirectory, value);
     }
     std::erase_if(result, [](const PendingReplacement& r) {
         return r.liveFile.empty() || r.newFile.empty() || r.oldFile.empty();

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "platform/CodePage.h"
-#include "platform/hosted/HostedProfile.h"
 #include "platform/Utf.h"
+#include "platform/hosted/HostedProfile.h"
 
 namespace brx::platform::hosted {
 

@@ -28,7 +28,7 @@ std::size_t hashAt(std::span<const std::uint8_t> data, std::size_t at) {
 // The longest earlier repetition of the bytes at `at`, through chains of positions that share
 // a three-byte hash.
 class MatchFinder {
-public:
+  public:
     explicit MatchFinder(std::span<const std::uint8_t> data)
         : m_data(data), m_previous(data.size(), kNoPosition) {
         m_head.fill(kNoPosition);
@@ -59,10 +59,11 @@ public:
             }
             candidate = m_previous[candidate];
         }
-        return bestLength >= kMinMatch ? std::make_pair(bestLength, bestPosition) : std::make_pair(std::size_t{0}, std::size_t{0});
+        return bestLength >= kMinMatch ? std::make_pair(bestLength, bestPosition)
+                                       : std::make_pair(std::size_t{0}, std::size_t{0});
     }
 
-private:
+  private:
     std::span<const std::uint8_t> m_data;
     std::array<std::size_t, kHashSize> m_head{};
     std::vector<std::size_t> m_previous;
@@ -70,7 +71,7 @@ private:
 
 // Collects up to eight items behind their flag byte.
 class ItemWriter {
-public:
+  public:
     explicit ItemWriter(std::vector<std::uint8_t>& out) : m_out(out) {}
     ~ItemWriter() = default;
 
@@ -81,10 +82,11 @@ public:
     void match(std::size_t windowPosition, std::size_t length) {
         startItem(false);
         m_out.push_back(static_cast<std::uint8_t>(windowPosition & 0xFF));
-        m_out.push_back(static_cast<std::uint8_t>(((windowPosition >> 4) & 0xF0) | (length - kMinMatch)));
+        m_out.push_back(
+            static_cast<std::uint8_t>(((windowPosition >> 4) & 0xF0) | (length - kMinMatch)));
     }
 
-private:
+  private:
     void startItem(bool literal) {
         if (m_items % 8 == 0) {
             m_flagAt = m_out.size();
@@ -102,8 +104,10 @@ private:
 }  // namespace
 
 std::vector<std::uint8_t> szddCompress(std::span<const std::uint8_t> data, char missingCharacter) {
-    std::vector<std::uint8_t> out{'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33, 'A',
-                                  static_cast<std::uint8_t>(missingCharacter), 0, 0, 0, 0};
+    std::vector<std::uint8_t> out{
+        'S',  'Z',  'D',  'D', 0x88,
+        0xF0, 0x27, 0x33, 'A', static_cast<std::uint8_t>(missingCharacter),
+        0,    0,    0,    0};
     regf::writeU32(out.data() + 10, static_cast<std::uint32_t>(data.size()));
     MatchFinder finder(data);
     ItemWriter items(out);

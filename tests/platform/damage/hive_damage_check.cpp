@@ -1,6 +1,6 @@
 // Damaged hives, built with the address and undefined-behaviour sanitizers: thousands of hives
-// with random bytes overwritten must each be either copied or refused with a BadHive Error, without a
-// single read outside the file. The hive readers are compiled into this program with the
+// with random bytes overwritten must each be either copied or refused with a BadHive Error, without
+// a single read outside the file. The hive readers are compiled into this program with the
 // sanitizers, so any stray read ends it with a report and a failing exit status.
 #include <unistd.h>
 
@@ -23,10 +23,12 @@ namespace {
 std::vector<std::uint8_t> sampleHive(const std::string& file) {
     HiveAuthor hive("ROOT");
     for (int i = 0; i < 12; ++i) {
-        const std::string key = "Software\\Vendor" + std::to_string(i % 3) + "\\Product" + std::to_string(i);
+        const std::string key =
+            "Software\\Vendor" + std::to_string(i % 3) + "\\Product" + std::to_string(i);
         hive.text(key, "Name", "Product " + std::to_string(i));
         hive.dword(key, "Version", static_cast<std::uint32_t>(i));
-        hive.value(key, brx::platform::RegValue::string("Blob", std::string(40 + i * 30, 'x'), brx::platform::kRegBinary));
+        hive.value(key, brx::platform::RegValue::string("Blob", std::string(40 + i * 30, 'x'),
+                                                        brx::platform::kRegBinary));
     }
     hive.save(file);
     return readWholeFile(file);
@@ -40,7 +42,8 @@ void damage(std::vector<std::uint8_t>& bytes, std::mt19937& random) {
             bytes[at] = static_cast<std::uint8_t>(random());
         } else {
             // Plausible offsets and sizes find more paths than random ones.
-            writeU32(bytes.data() + at, static_cast<std::uint32_t>(random() % (bytes.size() + 0x100)));
+            writeU32(bytes.data() + at,
+                     static_cast<std::uint32_t>(random() % (bytes.size() + 0x100)));
         }
     }
 }

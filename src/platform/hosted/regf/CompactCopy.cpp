@@ -25,7 +25,7 @@ struct SubkeyEntry {
 };
 
 class Copier {
-public:
+  public:
     Copier(const HiveImage& source, HiveBuilder& out) : m_source(source), m_out(out) {}
 
     std::uint32_t copyRoot(std::uint32_t keyCell) {
@@ -40,7 +40,7 @@ public:
         return root;
     }
 
-private:
+  private:
     std::uint32_t copyKey(std::uint32_t sourceCell, std::uint32_t parent, int depth) {
         if (depth > kMaxKeyDepth) throw Error(ErrorKind::BadHive, "keys nested too deep");
         if (!m_seenKeys.insert(sourceCell).second)
@@ -53,7 +53,8 @@ private:
         const std::uint32_t classCell = copyClassName(source);
         const std::uint32_t security = copySecurity(readU32(source.data() + kNkSecurity));
         const std::uint32_t valueCount = readU32(source.data() + kNkValueCount);
-        const std::uint32_t values = copyValueList(readU32(source.data() + kNkValueList), valueCount);
+        const std::uint32_t values =
+            copyValueList(readU32(source.data() + kNkValueList), valueCount);
 
         std::vector<std::uint32_t> children;
         if (readU32(source.data() + kNkSubkeyCount) != 0)
@@ -106,9 +107,11 @@ private:
         if (auto known = m_securityMap.find(offset); known != m_securityMap.end())
             return known->second;
         const auto sk = m_source.cell(offset, kSkDescriptor, "security");
-        if (sk[0] != 's' || sk[1] != 'k') throw Error(ErrorKind::BadHive, "security cell without sk signature");
+        if (sk[0] != 's' || sk[1] != 'k')
+            throw Error(ErrorKind::BadHive, "security cell without sk signature");
         const std::size_t size = kSkDescriptor + readU32(sk.data() + kSkDescriptorSize);
-        if (size > sk.size()) throw Error(ErrorKind::BadHive, "security descriptor runs past its cell");
+        if (size > sk.size())
+            throw Error(ErrorKind::BadHive, "security descriptor runs past its cell");
         const std::uint32_t copy = copyBytes(sk.first(size));
         m_securityMap.emplace(offset, copy);
         m_securityOrder.push_back(copy);
@@ -131,7 +134,8 @@ private:
         const auto list = m_source.cell(offset, std::size_t{count} * 4, "value list");
         std::vector<std::uint32_t> copies;
         copies.reserve(count);
-        for (std::uint32_t i = 0; i < count; ++i) copies.push_back(copyValue(readU32(list.data() + 4 * i)));
+        for (std::uint32_t i = 0; i < count; ++i)
+            copies.push_back(copyValue(readU32(list.data() + 4 * i)));
         const std::uint32_t cell = m_out.allocate(std::size_t{count} * 4);
         std::uint8_t* out = m_out.data(cell);
         for (std::uint32_t i = 0; i < count; ++i) writeU32(out + 4 * i, copies[i]);
@@ -140,12 +144,14 @@ private:
 
     std::uint32_t copyValue(std::uint32_t offset) {
         const auto vk = m_source.cell(offset, kVkName, "value");
-        if (vk[0] != 'v' || vk[1] != 'k') throw Error(ErrorKind::BadHive, "value cell without vk signature");
+        if (vk[0] != 'v' || vk[1] != 'k')
+            throw Error(ErrorKind::BadHive, "value cell without vk signature");
         const std::size_t size = kVkName + readU16(vk.data() + kVkNameLength);
         if (size > vk.size()) throw Error(ErrorKind::BadHive, "value name runs past its cell");
         const std::uint32_t dataSize = readU32(vk.data() + kVkDataSize);
         std::uint32_t data = readU32(vk.data() + kVkDataOffset);
-        if ((dataSize & kVkDataInline) == 0) data = dataSize == 0 ? kNoCell : copyData(data, dataSize);
+        if ((dataSize & kVkDataInline) == 0)
+            data = dataSize == 0 ? kNoCell : copyData(data, dataSize);
         const std::uint32_t cell = copyBytes(vk.first(size));
         writeU32(m_out.data(cell) + kVkDataOffset, data);
         return cell;
@@ -167,13 +173,14 @@ private:
     std::uint32_t copyBigData(std::uint32_t offset, std::uint32_t size) {
         const auto db = m_source.cell(offset, kDbSegmentList + 4, "big data");
         const std::uint16_t segments = readU16(db.data() + kDbSegmentCount);
-        const auto list = m_source.cell(readU32(db.data() + kDbSegmentList), std::size_t{segments} * 4,
-                                        "big data segment list");
+        const auto list = m_source.cell(readU32(db.data() + kDbSegmentList),
+                                        std::size_t{segments} * 4, "big data segment list");
         const std::uint32_t cell = m_out.allocate(size);
         std::size_t done = 0;
         for (std::uint16_t i = 0; i < segments && done < size; ++i) {
             const auto segment = m_source.cell(readU32(list.data() + 4 * i), 0, "big data segment");
-            const std::size_t take = std::min<std::size_t>({segment.size(), std::size_t{kBigDataThreshold}, std::size_t{size - done}});
+            const std::size_t take = std::min<std::size_t>(
+                {segment.size(), std::size_t{kBigDataThreshold}, std::size_t{size - done}});
             std::memcpy(m_out.data(cell) + done, segment.data(), take);
             done += take;
         }
@@ -190,7 +197,8 @@ private:
         const bool offsets = (a == 'l' && b == 'i') || (a == 'r' && b == 'i');
         if (!pairs && !offsets) throw Error(ErrorKind::BadHive, "unknown subkey list");
         const std::size_t stride = pairs ? 8 : 4;
-        if (kListEntries + count * stride > list.size()) throw Error(ErrorKind::BadHive, "subkey list runs past its cell");
+        if (kListEntries + count * stride > list.size())
+            throw Error(ErrorKind::BadHive, "subkey list runs past its cell");
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint32_t entry = readU32(list.data() + kListEntries + i * stride);
             if (a == 'r') {
@@ -227,7 +235,8 @@ private:
         ri[0] = 'r';
         ri[1] = 'i';
         writeU16(ri + kListCount, static_cast<std::uint16_t>(lists.size()));
-        for (std::size_t i = 0; i < lists.size(); ++i) writeU32(ri + kListEntries + 4 * i, lists[i]);
+        for (std::size_t i = 0; i < lists.size(); ++i)
+            writeU32(ri + kListEntries + 4 * i, lists[i]);
         return cell;
     }
 

@@ -79,7 +79,8 @@ bool isLatin1(const std::string& text) {
 }  // namespace
 
 std::vector<std::uint8_t> emptyHive(const std::string& rootName) {
-    if (!isLatin1(rootName) || rootName.size() > 255) throw Error(ErrorKind::BadHive, "unsupported root key name");
+    if (!isLatin1(rootName) || rootName.size() > 255)
+        throw Error(ErrorKind::BadHive, "unsupported root key name");
     const std::uint64_t now = fileTimeNow();
     HiveBuilder out;
 

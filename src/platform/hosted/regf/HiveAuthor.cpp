@@ -18,7 +18,8 @@ HiveAuthor::HiveAuthor(const std::string& rootName) {
     const int fd = ::mkstemp(m_seedFile.data());
     if (fd < 0) throw Error(ErrorKind::BadHive, "cannot create a temporary hive");
     ::close(fd);
-    if (writeEmptyHive(m_seedFile, rootName) != 0) throw Error(ErrorKind::BadHive, "cannot write a temporary hive");
+    if (writeEmptyHive(m_seedFile, rootName) != 0)
+        throw Error(ErrorKind::BadHive, "cannot write a temporary hive");
     m_hive = hivex_open(m_seedFile.c_str(), HIVEX_OPEN_WRITE);
     ::unlink(m_seedFile.c_str());
     if (!m_hive) throw Error(ErrorKind::BadHive, "hivex cannot open a new hive");
@@ -61,16 +62,19 @@ HiveAuthor& HiveAuthor::value(const std::string& path, const RegValue& value) {
     return *this;
 }
 
-HiveAuthor& HiveAuthor::text(const std::string& path, const std::string& name, const std::string& text) {
+HiveAuthor& HiveAuthor::text(const std::string& path, const std::string& name,
+                             const std::string& text) {
     return value(path, RegValue::string(name, text));
 }
 
-HiveAuthor& HiveAuthor::dword(const std::string& path, const std::string& name, std::uint32_t number) {
+HiveAuthor& HiveAuthor::dword(const std::string& path, const std::string& name,
+                              std::uint32_t number) {
     return value(path, RegValue::dword(name, number));
 }
 
 HiveAuthor& HiveAuthor::remove(const std::string& path) {
-    if (hivex_node_delete_child(m_hive, node(path, false)) != 0) throw Error(ErrorKind::BadHive, "cannot delete " + path);
+    if (hivex_node_delete_child(m_hive, node(path, false)) != 0)
+        throw Error(ErrorKind::BadHive, "cannot delete " + path);
     return *this;
 }
 
@@ -86,7 +90,8 @@ void HiveAuthor::save(const std::string& file) {
         ::unlink(temporary.c_str());
         throw;
     }
-    if (syncAndRename(temporary, file) != 0) throw Error(ErrorKind::BadHive, "cannot write " + file);
+    if (syncAndRename(temporary, file) != 0)
+        throw Error(ErrorKind::BadHive, "cannot write " + file);
 }
 
 }  // namespace brx::platform::hosted::regf

@@ -12,7 +12,7 @@ struct hive_h;
 namespace brx::platform::hosted::regf {
 
 class HiveAuthor {
-public:
+  public:
     // Starts from an empty hive whose root key has the given name. Throws Error(BadHive).
     explicit HiveAuthor(const std::string& rootName);
     ~HiveAuthor();
@@ -30,7 +30,7 @@ public:
     // Writes the hive to `file` (replacing it) through a temporary file. Throws Error(BadHive).
     void save(const std::string& file);
 
-private:
+  private:
     std::uint64_t node(const std::string& path, bool create);
 
     std::string m_seedFile;

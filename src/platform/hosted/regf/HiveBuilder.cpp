@@ -7,7 +7,9 @@ namespace brx::platform::hosted::regf {
 
 namespace {
 
-std::size_t roundUp(std::size_t value, std::size_t unit) { return (value + unit - 1) / unit * unit; }
+std::size_t roundUp(std::size_t value, std::size_t unit) {
+    return (value + unit - 1) / unit * unit;
+}
 
 }  // namespace
 
@@ -21,7 +23,8 @@ std::uint64_t fileTimeNow() {
 void HiveBuilder::closeBin() {
     if (m_next == 0) return;
     const std::size_t binEnd = m_bins.size();
-    if (m_next < binEnd) writeU32(m_bins.data() + m_next, static_cast<std::uint32_t>(binEnd - m_next));
+    if (m_next < binEnd)
+        writeU32(m_bins.data() + m_next, static_cast<std::uint32_t>(binEnd - m_next));
     m_next = 0;
 }
 
@@ -42,7 +45,8 @@ std::uint32_t HiveBuilder::allocate(std::size_t dataSize) {
     if (cellSize > 0x7FFFFFF0u) throw Error(ErrorKind::BadHive, "cell too large");
     if (m_next == 0 || m_next + cellSize > m_bins.size()) openBin(cellSize);
     const auto offset = static_cast<std::uint32_t>(m_next);
-    writeU32(m_bins.data() + offset, static_cast<std::uint32_t>(-static_cast<std::int32_t>(cellSize)));
+    writeU32(m_bins.data() + offset,
+             static_cast<std::uint32_t>(-static_cast<std::int32_t>(cellSize)));
     m_next += cellSize;
     return offset;
 }
@@ -64,7 +68,8 @@ std::vector<std::uint8_t> HiveBuilder::finish(std::uint32_t rootCell, const Head
     writeU32(base + kBaseDataSize, static_cast<std::uint32_t>(m_bins.size()));
     writeU32(base + kBaseClustering, 1);
     if (!header.fileName.empty())
-        std::memcpy(base + kBaseFileName, header.fileName.data(), std::min(header.fileName.size(), kBaseFileNameSize));
+        std::memcpy(base + kBaseFileName, header.fileName.data(),
+                    std::min(header.fileName.size(), kBaseFileNameSize));
     writeU32(base + kBaseChecksum, baseBlockChecksum(base));
     writeU64(m_bins.data() + kHbinTimestamp, header.timestamp);
     hive.insert(hive.end(), m_bins.begin(), m_bins.end());

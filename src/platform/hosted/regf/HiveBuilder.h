@@ -11,20 +11,20 @@
 namespace brx::platform::hosted::regf {
 
 class HiveBuilder {
-public:
+  public:
     // A zeroed, allocated cell with room for `dataSize` bytes; returns its offset. Pointers
     // from data() are invalid after the next allocate().
     std::uint32_t allocate(std::size_t dataSize);
     std::uint8_t* data(std::uint32_t offset) { return m_bins.data() + offset + 4; }
 
     struct Header {
-        std::uint64_t timestamp = 0;                    // FILETIME of the last write
-        std::span<const std::uint8_t> fileName;         // up to 64 bytes, UTF-16LE
+        std::uint64_t timestamp = 0;             // FILETIME of the last write
+        std::span<const std::uint8_t> fileName;  // up to 64 bytes, UTF-16LE
     };
     // The whole hive: base block (version 1.3, the layout NT 4 and 2000 read) and bins.
     std::vector<std::uint8_t> finish(std::uint32_t rootCell, const Header& header);
 
-private:
+  private:
     void openBin(std::size_t minimumCell);
     void closeBin();
 

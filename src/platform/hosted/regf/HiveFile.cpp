@@ -16,7 +16,7 @@ namespace brx::platform::hosted::regf {
 namespace {
 
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd) : m_fd(fd) {}
     ~FileDescriptor() {
         if (m_fd >= 0) ::close(m_fd);
@@ -30,7 +30,7 @@ public:
         return fd;
     }
 
-private:
+  private:
     int m_fd;
 };
 
@@ -62,8 +62,9 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
 
 MappedFile::MappedFile(const std::string& path) {
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0) throw Error(ErrorKind::BadHive, "cannot open " + path + ": " + std::strerror(errno));
-    struct stat info{};
+    if (m_fd < 0)
+        throw Error(ErrorKind::BadHive, "cannot open " + path + ": " + std::strerror(errno));
+    struct stat info {};
     if (::fstat(m_fd, &info) != 0 || info.st_size <= 0) {
         ::close(m_fd);
         throw Error(ErrorKind::BadHive, "cannot read " + path);

@@ -11,7 +11,7 @@ namespace brx::platform::hosted::regf {
 
 // A file mapped read-only for the life of the object.
 class MappedFile {
-public:
+  public:
     // Throws Error(BadHive) when the file cannot be opened or mapped.
     explicit MappedFile(const std::string& path);
     ~MappedFile();
@@ -20,7 +20,7 @@ public:
 
     std::span<const std::uint8_t> bytes() const { return {m_data, m_size}; }
 
-private:
+  private:
     const std::uint8_t* m_data = nullptr;
     std::size_t m_size = 0;
     int m_fd = -1;

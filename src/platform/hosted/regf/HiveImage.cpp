@@ -41,7 +41,8 @@ HiveImage::HiveImage(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {
     if (bytes.size() < kBaseBlockSize + kHbinAlignment)
         throw Error(ErrorKind::BadHive, "the file is too small to be a hive");
     const std::uint8_t* base = bytes.data();
-    if (std::memcmp(base, "regf", 4) != 0) throw Error(ErrorKind::BadHive, "the file has no hive signature");
+    if (std::memcmp(base, "regf", 4) != 0)
+        throw Error(ErrorKind::BadHive, "the file has no hive signature");
     if (readU32(base + kBaseChecksum) != baseBlockChecksum(base))
         throw Error(ErrorKind::BadHive, "the hive's base block checksum does not match");
     if (readU32(base + kBaseMajor) != 1) throw Error(ErrorKind::BadHive, "unknown hive version");
@@ -51,7 +52,8 @@ HiveImage::HiveImage(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {
     const std::size_t available = bytes.size() - kBaseBlockSize;
     const std::uint32_t declared = readU32(base + kBaseDataSize);
     m_binsSize = static_cast<std::uint32_t>(std::min<std::size_t>(declared, available));
-    if (m_binsSize < kHbinAlignment) throw Error(ErrorKind::BadHive, "the hive's bins are truncated");
+    if (m_binsSize < kHbinAlignment)
+        throw Error(ErrorKind::BadHive, "the hive's bins are truncated");
     m_bins = bytes.subspan(kBaseBlockSize, m_binsSize);
     m_rootCell = readU32(base + kBaseRootCell);
     keyNode(m_rootCell);
@@ -60,7 +62,8 @@ HiveImage::HiveImage(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {
 std::span<const std::uint8_t> HiveImage::cell(std::uint32_t offset, std::size_t minimum,
                                               const char* what) const {
     auto fail = [&](const char* why) {
-        throw Error(ErrorKind::BadHive, std::string(what) + " cell at " + std::to_string(offset) + ": " + why);
+        throw Error(ErrorKind::BadHive,
+                    std::string(what) + " cell at " + std::to_string(offset) + ": " + why);
     };
     if (offset == kNoCell || offset % 8 != 0 || offset < kHbinHeaderSize) fail("bad offset");
     if (static_cast<std::uint64_t>(offset) + 4 > m_binsSize) fail("outside the hive");
@@ -74,7 +77,8 @@ std::span<const std::uint8_t> HiveImage::cell(std::uint32_t offset, std::size_t 
 
 std::span<const std::uint8_t> HiveImage::keyNode(std::uint32_t offset) const {
     auto nk = cell(offset, kNkName, "key");
-    if (nk[0] != 'n' || nk[1] != 'k') throw Error(ErrorKind::BadHive, "key cell without nk signature");
+    if (nk[0] != 'n' || nk[1] != 'k')
+        throw Error(ErrorKind::BadHive, "key cell without nk signature");
     if (kNkName + readU16(nk.data() + kNkNameLength) > nk.size())
         throw Error(ErrorKind::BadHive, "key name runs past its cell");
     return nk;

@@ -11,7 +11,7 @@
 namespace brx::platform::hosted::regf {
 
 class HiveImage {
-public:
+  public:
     // Checks the base block (signature, checksum) and the first hive bin.
     explicit HiveImage(std::span<const std::uint8_t> bytes);
 
@@ -30,7 +30,7 @@ public:
     // True when the cell at `offset` exists and starts with the two-letter signature.
     bool hasSignature(std::uint32_t offset, const char* signature) const;
 
-private:
+  private:
     std::span<const std::uint8_t> m_bytes;
     std::span<const std::uint8_t> m_bins;
     std::uint32_t m_binsSize = 0;

@@ -15,7 +15,7 @@ namespace {
 constexpr int kMaxKeyDepth = 512;
 
 class ListConverter {
-public:
+  public:
     ListConverter(std::vector<std::uint8_t>& bytes) : m_bytes(bytes), m_image(bytes) {}
 
     std::size_t run() {
@@ -23,13 +23,14 @@ public:
         return m_converted;
     }
 
-private:
+  private:
     std::uint8_t* writable(std::uint32_t cell) {
         return m_bytes.data() + kBaseBlockSize + cell + 4;
     }
 
     void visitKey(std::uint32_t cell, int depth) {
-        if (depth > kMaxKeyDepth || !m_seen.insert(cell).second) throw Error(ErrorKind::BadHive, "keys form a loop");
+        if (depth > kMaxKeyDepth || !m_seen.insert(cell).second)
+            throw Error(ErrorKind::BadHive, "keys form a loop");
         const auto nk = m_image.keyNode(cell);
         if (readU32(nk.data() + kNkSubkeyCount) == 0) return;
         visitList(readU32(nk.data() + kNkSubkeyList), depth, 0);
@@ -41,7 +42,8 @@ private:
         const bool index = list[0] == 'r' && list[1] == 'i';
         const bool plain = list[0] == 'l' && list[1] == 'i';
         const std::size_t stride = index || plain ? 4 : 8;
-        if (kListEntries + count * stride > list.size()) throw Error(ErrorKind::BadHive, "subkey list runs past its cell");
+        if (kListEntries + count * stride > list.size())
+            throw Error(ErrorKind::BadHive, "subkey list runs past its cell");
         const bool hashed = list[0] == 'l' && list[1] == 'h';
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint32_t entry = readU32(list.data() + kListEntries + i * stride);
@@ -52,9 +54,10 @@ private:
             }
             if (hashed) {
                 const auto child = m_image.keyNode(entry);
-                const bool compressed = (readU16(child.data() + kNkFlags) & kNkFlagCompressedName) != 0;
-                const std::uint32_t hint =
-                    lfHint(child.data() + kNkName, readU16(child.data() + kNkNameLength), compressed);
+                const bool compressed =
+                    (readU16(child.data() + kNkFlags) & kNkFlagCompressedName) != 0;
+                const std::uint32_t hint = lfHint(
+                    child.data() + kNkName, readU16(child.data() + kNkNameLength), compressed);
                 writeU32(writable(cell) + kListEntries + i * 8 + 4, hint);
             }
             visitKey(entry, depth + 1);
