@@ -4,8 +4,8 @@
 
 namespace brx::core {
 
-Program::Program(platform::Platform& platform_, const editions::Edition& edition_, Ui& ui_)
-    : platform(platform_), edition(edition_), ui(ui_) {
+Program::Program(platform::Platform& m_platform, const editions::Edition& m_edition, Ui& m_ui)
+    : platform(m_platform), edition(m_edition), ui(m_ui) {
     ui.SetCancelHandler([this] { CancelOperation(); });
 }
 

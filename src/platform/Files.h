@@ -82,24 +82,24 @@ class File {
     };
 
     File() = default;
-    explicit File(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+    explicit File(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
     File(File&&) noexcept = default;
     File& operator=(File&&) noexcept = default;
 
-    explicit operator bool() const { return impl_ != nullptr; }
-    std::size_t read(void* buffer, std::size_t bytes) { return impl_->read(buffer, bytes); }
-    bool write(const void* data, std::size_t bytes) { return impl_->write(data, bytes); }
+    explicit operator bool() const { return m_impl != nullptr; }
+    std::size_t read(void* buffer, std::size_t bytes) { return m_impl->read(buffer, bytes); }
+    bool write(const void* data, std::size_t bytes) { return m_impl->write(data, bytes); }
     std::optional<std::uint64_t> seek(std::int64_t offset, SeekFrom from = SeekFrom::Begin) {
-        return impl_->seek(offset, from);
+        return m_impl->seek(offset, from);
     }
-    std::uint64_t size() { return impl_->size(); }
-    bool truncate(std::uint64_t size) { return impl_->truncate(size); }
-    bool flush() { return impl_->flush(); }
-    ErrorCode lastError() const { return impl_->lastError(); }
-    void close() { impl_.reset(); }
+    std::uint64_t size() { return m_impl->size(); }
+    bool truncate(std::uint64_t size) { return m_impl->truncate(size); }
+    bool flush() { return m_impl->flush(); }
+    ErrorCode lastError() const { return m_impl->lastError(); }
+    void close() { m_impl.reset(); }
 
   private:
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> m_impl;
 };
 
 // Result of an operation that can fail with a Windows error.

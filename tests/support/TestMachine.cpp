@@ -16,13 +16,13 @@ namespace fs = std::filesystem;
 TempDir::TempDir() {
     std::string pattern = (fs::temp_directory_path() / "brx-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary directory");
-    path_ = pattern;
+    m_path = pattern;
 }
 
 TempDir::~TempDir() {
     std::error_code ignored;
     // Read-only files do not stop the removal: the directories are ours.
-    fs::remove_all(path_, ignored);
+    fs::remove_all(m_path, ignored);
 }
 
 platform::hosted::MachineOptions testMachineOptions(platform::hosted::WindowsEdition edition) {
@@ -37,11 +37,11 @@ platform::hosted::MachineOptions testMachineOptions(platform::hosted::WindowsEdi
 }
 
 TestMachine::TestMachine(const platform::hosted::MachineOptions& options)
-    : layout_(platform::hosted::createMachine(temp_.path() + "/machine", options)),
-      platform_(platform::hosted::openMachine(layout_.machineDir)) {}
+    : m_layout(platform::hosted::createMachine(m_temp.path() + "/machine", options)),
+      m_platform(platform::hosted::openMachine(m_layout.machineDir)) {}
 
 void TestMachine::reopen() {
-    platform_ = platform::hosted::openMachine(layout_.machineDir);
+    m_platform = platform::hosted::openMachine(m_layout.machineDir);
 }
 
 void TestMachine::setMachineValue(const std::string& section, const std::string& key,
@@ -57,7 +57,7 @@ void TestMachine::setMachineValue(const std::string& section, const std::string&
 }
 
 std::string TestMachine::host(const std::string& windowsPath) {
-    auto path = platform_->hostedFiles().hostPath(windowsPath);
+    auto path = m_platform->hostedFiles().hostPath(windowsPath);
     if (!path) throw std::runtime_error("no host path for " + windowsPath);
     return *path;
 }
@@ -80,18 +80,18 @@ std::string TestMachine::readFile(const std::string& windowsPath) {
 }
 
 bool TestMachine::exists(const std::string& windowsPath) {
-    return platform_->files().exists(windowsPath);
+    return m_platform->files().exists(windowsPath);
 }
 
 std::string TestMachine::insertDiskette(const std::string& name) {
-    const std::string media = temp_.path() + "/media/" + name;
+    const std::string media = m_temp.path() + "/media/" + name;
     fs::create_directories(media);
-    platform_->setDriveMedia('A', media);
+    m_platform->setDriveMedia('A', media);
     return media;
 }
 
 void TestMachine::ejectDiskette() {
-    platform_->setDriveMedia('A', temp_.path() + "/media/(none)");
+    m_platform->setDriveMedia('A', m_temp.path() + "/media/(none)");
 }
 
 }  // namespace brx::test

@@ -18,10 +18,10 @@ class TempDir {
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return m_path; }
 
   private:
-    std::string path_;
+    std::string m_path;
 };
 
 // Options of the test machines: a 2000 machine with its hives but without the demo documents,
@@ -34,11 +34,11 @@ class TestMachine {
   public:
     explicit TestMachine(const platform::hosted::MachineOptions& options = testMachineOptions());
 
-    platform::Platform& platform() { return *platform_; }
-    platform::hosted::HostedPlatform& hosted() { return *platform_; }
-    const platform::hosted::MachineLayout& layout() const { return layout_; }
+    platform::Platform& platform() { return *m_platform; }
+    platform::hosted::HostedPlatform& hosted() { return *m_platform; }
+    const platform::hosted::MachineLayout& layout() const { return m_layout; }
     // The machine's directory on the host (holds machine.ini).
-    const std::string& dir() const { return layout_.machineDir; }
+    const std::string& dir() const { return m_layout.machineDir; }
     // Opens the machine again from machine.ini, as a new start of the program would.
     void reopen();
     // Changes one value of machine.ini ("Privileges", "Backup", "0") and reopens the machine.
@@ -59,9 +59,9 @@ class TestMachine {
     void ejectDiskette();
 
   private:
-    TempDir temp_;
-    platform::hosted::MachineLayout layout_;
-    std::unique_ptr<platform::hosted::HostedPlatform> platform_;
+    TempDir m_temp;
+    platform::hosted::MachineLayout m_layout;
+    std::unique_ptr<platform::hosted::HostedPlatform> m_platform;
 };
 
 }  // namespace brx::test

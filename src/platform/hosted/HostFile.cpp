@@ -19,16 +19,16 @@ struct DirCloser {
 
 class HostFile final : public File::Impl {
   public:
-    HostFile(int fd, SpaceCheck spaceCheck) : fd_(fd), spaceCheck_(std::move(spaceCheck)) {}
+    HostFile(int fd, SpaceCheck spaceCheck) : m_fd(fd), m_spaceCheck(std::move(spaceCheck)) {}
 
     std::size_t read(void* buffer, std::size_t bytes) override {
         auto* out = static_cast<char*>(buffer);
         std::size_t total = 0;
         while (total < bytes) {
-            const ssize_t got = ::read(fd_.get(), out + total, bytes - total);
+            const ssize_t got = ::read(m_fd.get(), out + total, bytes - total);
             if (got < 0) {
                 if (errno == EINTR) continue;
-                error_ = kErrorReadFault;
+                m_error = kErrorReadFault;
                 break;
             }
             if (got == 0) break;
@@ -38,17 +38,17 @@ class HostFile final : public File::Impl {
     }
 
     bool write(const void* data, std::size_t bytes) override {
-        if (spaceCheck_ && !roomFor(bytes)) {
-            error_ = kErrorDiskFull;
+        if (m_spaceCheck && !roomFor(bytes)) {
+            m_error = kErrorDiskFull;
             return false;
         }
         const auto* in = static_cast<const char*>(data);
         std::size_t done = 0;
         while (done < bytes) {
-            const ssize_t put = ::write(fd_.get(), in + done, bytes - done);
+            const ssize_t put = ::write(m_fd.get(), in + done, bytes - done);
             if (put < 0) {
                 if (errno == EINTR) continue;
-                error_ = errorFromErrno(errno);
+                m_error = errorFromErrno(errno);
                 return false;
             }
             done += static_cast<std::size_t>(put);
@@ -60,9 +60,9 @@ class HostFile final : public File::Impl {
         const int whence = from == SeekFrom::Begin     ? SEEK_SET
                            : from == SeekFrom::Current ? SEEK_CUR
                                                        : SEEK_END;
-        const off_t position = lseek(fd_.get(), offset, whence);
+        const off_t position = lseek(m_fd.get(), offset, whence);
         if (position < 0) {
-            error_ = kErrorInvalidParameter;
+            m_error = kErrorInvalidParameter;
             return std::nullopt;
         }
         return static_cast<std::uint64_t>(position);
@@ -70,38 +70,38 @@ class HostFile final : public File::Impl {
 
     std::uint64_t size() override {
         struct stat status {};
-        return fstat(fd_.get(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+        return fstat(m_fd.get(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
     }
 
     bool truncate(std::uint64_t size) override {
-        if (spaceCheck_ && !spaceCheck_(this->size(), size)) {
-            error_ = kErrorDiskFull;
+        if (m_spaceCheck && !m_spaceCheck(this->size(), size)) {
+            m_error = kErrorDiskFull;
             return false;
         }
-        if (ftruncate(fd_.get(), static_cast<off_t>(size)) == 0) return true;
-        error_ = errorFromErrno(errno);
+        if (ftruncate(m_fd.get(), static_cast<off_t>(size)) == 0) return true;
+        m_error = errorFromErrno(errno);
         return false;
     }
 
     bool flush() override {
-        if (fsync(fd_.get()) == 0) return true;
-        error_ = errorFromErrno(errno);
+        if (fsync(m_fd.get()) == 0) return true;
+        m_error = errorFromErrno(errno);
         return false;
     }
 
-    ErrorCode lastError() const override { return error_; }
+    ErrorCode lastError() const override { return m_error; }
 
   private:
     bool roomFor(std::size_t bytes) {
         const std::uint64_t current = size();
-        const off_t position = lseek(fd_.get(), 0, SEEK_CUR);
+        const off_t position = lseek(m_fd.get(), 0, SEEK_CUR);
         const std::uint64_t end = static_cast<std::uint64_t>(position < 0 ? 0 : position) + bytes;
-        return end <= current || spaceCheck_(current, end);
+        return end <= current || m_spaceCheck(current, end);
     }
 
-    UniqueFd fd_;
-    SpaceCheck spaceCheck_;
-    ErrorCode error_ = kErrorSuccess;
+    UniqueFd m_fd;
+    SpaceCheck m_spaceCheck;
+    ErrorCode m_error = kErrorSuccess;
 };
 
 }  // namespace
@@ -161,14 +161,14 @@ std::unique_ptr<File::Impl> makeHostFile(int descriptor, SpaceCheck spaceCheck) 
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.release();
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = other.release();
     }
     return *this;
 }
 
 UniqueFd::~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
+    if (m_fd >= 0) ::close(m_fd);
 }
 
 bool replaceHostFileAtomically(const std::string& hostPath, const std::string& content) {

@@ -28,22 +28,22 @@ std::unique_ptr<File::Impl> makeHostFile(int descriptor, SpaceCheck spaceCheck);
 // Owns a descriptor.
 class UniqueFd {
   public:
-    explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+    explicit UniqueFd(int fd = -1) : m_fd(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.release()) {}
     UniqueFd& operator=(UniqueFd&& other) noexcept;
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
     ~UniqueFd();
-    int get() const { return fd_; }
+    int get() const { return m_fd; }
     int release() {
-        int fd = fd_;
-        fd_ = -1;
+        int fd = m_fd;
+        m_fd = -1;
         return fd;
     }
-    explicit operator bool() const { return fd_ >= 0; }
+    explicit operator bool() const { return m_fd >= 0; }
 
   private:
-    int fd_;
+    int m_fd;
 };
 
 // Writes a host file through a temporary file beside it that replaces it only when complete

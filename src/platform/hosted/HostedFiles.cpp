@@ -91,8 +91,8 @@ std::optional<SplitPattern> splitPattern(const std::string& pattern) {
 
 const DriveConfig* HostedFiles::drive(char letter) const {
     auto it =
-        machine_.drives.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
-    return it == machine_.drives.end() ? nullptr : &it->second;
+        m_machine.drives.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+    return it == m_machine.drives.end() ? nullptr : &it->second;
 }
 
 const DriveConfig* HostedFiles::driveOf(const std::string& path) const {
@@ -109,11 +109,11 @@ std::uint32_t HostedFiles::attributesOf(const Resolved& target) const {
 }
 
 bool HostedFiles::onNtfsVolume(const DriveConfig& drive) const {
-    auto known = ntfsVolumes_.find(drive.hostDir);
-    if (known != ntfsVolumes_.end()) return known->second;
+    auto known = m_ntfsVolumes.find(drive.hostDir);
+    if (known != m_ntfsVolumes.end()) return known->second;
     const bool ntfs = isNtfsVolume(drive.hostDir);
     // A drive without media says nothing yet about the media that comes.
-    if (mediaPresent(drive)) ntfsVolumes_[drive.hostDir] = ntfs;
+    if (mediaPresent(drive)) m_ntfsVolumes[drive.hostDir] = ntfs;
     return ntfs;
 }
 
@@ -204,7 +204,7 @@ std::optional<std::string> HostedFiles::hostPathOfDevicePath(const std::string& 
     if (devicePath.size() >= 2 && devicePath[1] == ':') return hostPath(devicePath);
     std::string path = devicePath;
     if (path.rfind("\\??\\", 0) == 0) return hostPath(path.substr(4));
-    for (const auto& [device, letter] : machine_.devices) {
+    for (const auto& [device, letter] : m_machine.devices) {
         if (path.size() < device.size() || !EqualNoCase(path.substr(0, device.size()), device))
             continue;
         const std::string rest = path.substr(device.size());
@@ -219,13 +219,13 @@ bool HostedFiles::isFileInUse(const std::string& hostFile) {
     // hive list, which keeps this cheap enough for every open of a backup.
     const std::string name = UpperCase(std::filesystem::path(hostFile).filename().string());
     bool candidate = false;
-    for (const auto& [key, device] : machine_.hives) {
+    for (const auto& [key, device] : m_machine.hives) {
         if (!device.empty() && UpperCase(windowsFileName(device)) == name) candidate = true;
     }
     if (!candidate) return false;
     struct stat target {};
     if (!hostStat(hostFile, target)) return false;
-    for (const auto& [key, device] : machine_.hives) {
+    for (const auto& [key, device] : m_machine.hives) {
         if (device.empty() || UpperCase(windowsFileName(device)) != name) continue;
         auto hive = hostPathOfDevicePath(device);
         struct stat status {};
@@ -611,7 +611,7 @@ std::string HostedFiles::volumeLabel(const std::string& root) {
 
 std::string HostedFiles::logicalDrives() {
     std::string letters;
-    for (const auto& [letter, config] : machine_.drives) letters += letter;
+    for (const auto& [letter, config] : m_machine.drives) letters += letter;
     return letters;
 }
 

@@ -22,7 +22,7 @@ namespace brx::platform::hosted {
 
 class HostedFiles final : public Files {
   public:
-    explicit HostedFiles(MachineConfig& machine) : machine_(machine) {}
+    explicit HostedFiles(MachineConfig& machine) : m_machine(machine) {}
 
     OpenResult open(const std::string& path, OpenMode mode) override;
     std::optional<FileInfo> stat(const std::string& path) override;
@@ -91,10 +91,10 @@ class HostedFiles final : public Files {
                                              const std::string& name) const;
     ErrorCode copyContent(const std::string& from, const std::string& to, bool failIfExists);
 
-    MachineConfig& machine_;
+    MachineConfig& m_machine;
     // Whether a drive's host directory is an NTFS volume (ntfs-3g), which keeps DOS attributes
     // itself. A mount does not change its kind while the program runs.
-    mutable std::map<std::string, bool> ntfsVolumes_;
+    mutable std::map<std::string, bool> m_ntfsVolumes;
 };
 
 }  // namespace brx::platform::hosted

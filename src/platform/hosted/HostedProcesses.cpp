@@ -69,7 +69,7 @@ HostedProcesses::~HostedProcesses() {
 }
 
 void HostedProcesses::reapFinished() {
-    std::erase_if(detached_, [](pid_t pid) {
+    std::erase_if(m_detached, [](pid_t pid) {
         int status = 0;
         return waitpid(pid, &status, WNOHANG) != 0;
     });
@@ -86,15 +86,15 @@ std::optional<std::string> HostedProcesses::locate(const std::string& program,
     if (hasDirectory) {
         directories.emplace_back();
     } else {
-        directories = {windowsParent(machine_.programPath), workingDirectory,
-                       machine_.systemDirectory, machine_.windowsDirectory};
+        directories = {windowsParent(m_machine.programPath), workingDirectory,
+                       m_machine.systemDirectory, m_machine.windowsDirectory};
     }
     for (const auto& directory : directories) {
         if (!hasDirectory && directory.empty()) continue;
         for (const auto& name : names) {
             const std::string candidate =
                 hasDirectory ? name : directory + (directory.back() == '\\' ? "" : "\\") + name;
-            auto info = files_.stat(candidate);
+            auto info = m_files.stat(candidate);
             if (info && !info->isDirectory()) return candidate;
         }
     }
@@ -102,7 +102,7 @@ std::optional<std::string> HostedProcesses::locate(const std::string& program,
 }
 
 std::optional<std::string> HostedProcesses::mappedCommand(const std::string& program) {
-    for (const auto& [key, command] : machine_.programs) {
+    for (const auto& [key, command] : m_machine.programs) {
         if (EqualNoCase(key, program) || programStem(key) == programStem(program)) return command;
     }
     return std::nullopt;
@@ -115,14 +115,14 @@ HostedProcesses::Started HostedProcesses::execute(const std::vector<std::string>
     const std::string& program = words.front();
     const std::vector<std::string> arguments(words.begin() + 1, words.end());
     const std::string hostDirectory =
-        files_.hostPath(workingDirectory).value_or(machine_.machineDir);
+        m_files.hostPath(workingDirectory).value_or(m_machine.machineDir);
 
     if (auto command = mappedCommand(program)) {
         std::vector<std::string> argv = splitHostCommand(*command);
         if (argv.empty()) return {};
         for (const auto& argument : arguments) {
             auto parsed = parseWindowsPath(argument);
-            auto host = parsed ? files_.hostPath(argument) : std::nullopt;
+            auto host = parsed ? m_files.hostPath(argument) : std::nullopt;
             argv.push_back(host ? *host : argument);
         }
         return spawn(argv, hostDirectory, wait, pump);
@@ -137,9 +137,9 @@ HostedProcesses::Started HostedProcesses::execute(const std::vector<std::string>
     // Notepad takes the rest of its command line as one file name, blanks and all.
     std::string name;
     for (const auto& argument : arguments) name += (name.empty() ? "" : " ") + argument;
-    auto file = files_.hostPath(name);
+    auto file = m_files.hostPath(name);
     if (!file) return {};
-    std::vector<std::string> argv = splitHostCommand(machine_.viewer);
+    std::vector<std::string> argv = splitHostCommand(m_machine.viewer);
     if (argv.empty()) return {};
     argv.push_back(*file);
     return spawn(argv, hostDirectory, wait, pump);
@@ -173,11 +173,11 @@ HostedProcesses::Started HostedProcesses::runExpand(const std::vector<std::strin
         if (!argument.empty() && argument[0] != '-' && argument[0] != '/')
             paths.push_back(argument);
     if (paths.size() != 2) return {true, 1};
-    auto source = files_.hostPath(paths[0]);
-    auto target = files_.hostPath(paths[1]);
+    auto source = m_files.hostPath(paths[0]);
+    auto target = m_files.hostPath(paths[1]);
     if (!source || !target) return {true, 1};
     // Expand writes like any program: not onto a CD, not onto a drive without media.
-    if (files_.driveType(paths[1]) == DriveType::CdRom || !files_.driveReady(paths[1]))
+    if (m_files.driveType(paths[1]) == DriveType::CdRom || !m_files.driveReady(paths[1]))
         return {true, 1};
     return {true, expandFile(*source, *target) ? 0u : 1u};
 }
@@ -197,7 +197,7 @@ HostedProcesses::Started HostedProcesses::spawn(const std::vector<std::string>& 
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) return {};
     if (!wait) {
-        detached_.push_back(pid);
+        m_detached.push_back(pid);
         return {true, 0};
     }
     int status = 0;
@@ -218,7 +218,7 @@ std::optional<std::uint32_t> HostedProcesses::run(const std::string& commandLine
                                                   const std::function<void()>& pump) {
     reapFinished();
     const std::string directory =
-        workingDirectory.empty() ? windowsParent(machine_.programPath) : workingDirectory;
+        workingDirectory.empty() ? windowsParent(m_machine.programPath) : workingDirectory;
     Started started = execute(splitCommandLine(commandLine), directory, true, pump);
     if (!started.started) return std::nullopt;
     return started.exitCode;
@@ -226,8 +226,8 @@ std::optional<std::uint32_t> HostedProcesses::run(const std::string& commandLine
 
 std::uint32_t HostedProcesses::winExec(const std::string& commandLine, ShowWindow) {
     reapFinished();
-    Started started =
-        execute(splitCommandLine(commandLine), windowsParent(machine_.programPath), false, nullptr);
+    Started started = execute(splitCommandLine(commandLine), windowsParent(m_machine.programPath),
+                              false, nullptr);
     return started.started ? kWinExecStarted : kWinExecFileNotFound;
 }
 

@@ -23,7 +23,7 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine);
 class HostedProcesses final : public Processes {
   public:
     HostedProcesses(MachineConfig& machine, HostedFiles& files, System& system)
-        : machine_(machine), files_(files), system_(system) {}
+        : m_machine(machine), m_files(files), m_system(system) {}
     ~HostedProcesses() override;
 
     std::optional<std::uint32_t> run(const std::string& commandLine,
@@ -49,10 +49,10 @@ class HostedProcesses final : public Processes {
                   const std::function<void()>& pump);
     void reapFinished();
 
-    MachineConfig& machine_;
-    HostedFiles& files_;
-    System& system_;
-    std::vector<pid_t> detached_;
+    MachineConfig& m_machine;
+    HostedFiles& m_files;
+    System& m_system;
+    std::vector<pid_t> m_detached;
 };
 
 }  // namespace brx::platform::hosted

@@ -70,7 +70,7 @@ std::string utf8ToAnsiLossy(const std::string& text) {
 
 std::string HostedProfile::fullPath(const std::string& file) {
     if (file.find_first_of("\\/:") == std::string::npos)
-        return system_.windowsDirectory() + "\\" + file;
+        return m_system.windowsDirectory() + "\\" + file;
     return file;
 }
 
@@ -78,7 +78,7 @@ std::optional<IniText> HostedProfile::load(const std::string& path, bool* exists
                                            ProfileEncoding* encoding) {
     *exists = false;
     *encoding = ProfileEncoding::Ansi;
-    OpenResult opened = files_.open(path, OpenMode::Read);
+    OpenResult opened = m_files.open(path, OpenMode::Read);
     if (!opened.file) {
         if (opened.error == kErrorFileNotFound) return IniText();
         return std::nullopt;
@@ -93,7 +93,7 @@ std::optional<IniText> HostedProfile::load(const std::string& path, bool* exists
 }
 
 bool HostedProfile::store(const std::string& path, const IniText& ini, ProfileEncoding encoding) {
-    return files_.writeFileAtomically(path, encodeProfileText(ini.serialize(), encoding)) ==
+    return m_files.writeFileAtomically(path, encodeProfileText(ini.serialize(), encoding)) ==
            kErrorSuccess;
 }
 

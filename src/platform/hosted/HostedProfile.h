@@ -17,7 +17,7 @@ enum class ProfileEncoding { Ansi, Utf8, Utf16 };
 
 class HostedProfile final : public Profile {
   public:
-    HostedProfile(HostedFiles& files, System& system) : files_(files), system_(system) {}
+    HostedProfile(HostedFiles& files, System& system) : m_files(files), m_system(system) {}
 
     std::optional<std::string> read(const std::string& file, const std::string& section,
                                     const std::string& key) override;
@@ -36,8 +36,8 @@ class HostedProfile final : public Profile {
     std::optional<IniText> load(const std::string& path, bool* exists, ProfileEncoding* encoding);
     bool store(const std::string& path, const IniText& ini, ProfileEncoding encoding);
 
-    HostedFiles& files_;
-    System& system_;
+    HostedFiles& m_files;
+    System& m_system;
 };
 
 // UTF-8 text as ANSI bytes; characters that have no ANSI form become '?', as Windows' own

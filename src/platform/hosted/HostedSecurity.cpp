@@ -35,16 +35,16 @@ const KnownPrivilege* byLuid(Luid luid) {
 }  // namespace
 
 HostedSecurity::HostedSecurity(MachineConfig& machine)
-    : machine_(machine), terminate_([](int exitCode) { std::exit(exitCode); }) {}
+    : m_machine(machine), m_terminate([](int exitCode) { std::exit(exitCode); }) {}
 
 TokenHandle HostedSecurity::openProcessToken() {
-    const TokenHandle token = nextToken_++;
-    openTokens_[token] = true;
+    const TokenHandle token = m_nextToken++;
+    m_openTokens[token] = true;
     return token;
 }
 
 void HostedSecurity::closeToken(TokenHandle token) {
-    openTokens_.erase(token);
+    m_openTokens.erase(token);
 }
 
 std::optional<Luid> HostedSecurity::lookupPrivilegeValue(const std::string& name) {
@@ -57,32 +57,32 @@ bool HostedSecurity::privilegeHeld(const std::string& name) const {
     const KnownPrivilege* privilege = byName(name);
     if (!privilege) return false;
     // A machine that says nothing gives its user an administrator's rights.
-    auto it = machine_.privileges.find(LowerCase(privilege->machineKey));
-    return it == machine_.privileges.end() || it->second;
+    auto it = m_machine.privileges.find(LowerCase(privilege->machineKey));
+    return it == m_machine.privileges.end() || it->second;
 }
 
 ErrorCode HostedSecurity::adjustTokenPrivilege(TokenHandle token, Luid luid, bool enable) {
-    if (!openTokens_.count(token)) return kErrorInvalidHandle;
+    if (!m_openTokens.count(token)) return kErrorInvalidHandle;
     const KnownPrivilege* privilege = byLuid(luid);
     if (!privilege) return kErrorNoSuchPrivilege;
     if (!privilegeHeld(privilege->name)) return kErrorNotAllAssigned;
-    enabled_[luid] = enable;
+    m_enabled[luid] = enable;
     return kErrorSuccess;
 }
 
 bool HostedSecurity::privilegeEnabled(const std::string& name) {
     const KnownPrivilege* privilege = byName(name);
     if (!privilege) return false;
-    auto it = enabled_.find(privilege->luid);
-    return it != enabled_.end() && it->second && privilegeHeld(name);
+    auto it = m_enabled.find(privilege->luid);
+    return it != m_enabled.end() && it->second && privilegeHeld(name);
 }
 
 bool HostedSecurity::exitWindows(std::uint32_t flags) {
     const bool restart = (flags & (kEwxReboot | kEwxShutdown)) != 0;
     if (restart && !privilegeEnabled(kSeShutdownName)) return false;
-    if (sessionEndHook_) sessionEndHook_();
-    if ((flags & kEwxReboot) && restartHook_) restartHook_();
-    terminate_(0);
+    if (m_sessionEndHook) m_sessionEndHook();
+    if ((flags & kEwxReboot) && m_restartHook) m_restartHook();
+    m_terminate(0);
     return true;
 }
 

@@ -27,22 +27,22 @@ class HostedSecurity final : public Security {
     bool privilegeEnabled(const std::string& name) override;
     bool exitWindows(std::uint32_t flags) override;
 
-    void setRestartHook(RestartHook hook) { restartHook_ = std::move(hook); }
+    void setRestartHook(RestartHook hook) { m_restartHook = std::move(hook); }
     // What every end of the session does first, whatever the flags (the registry writes its
     // hives).
-    void setSessionEndHook(RestartHook hook) { sessionEndHook_ = std::move(hook); }
-    void setTerminate(Terminate terminate) override { terminate_ = std::move(terminate); }
+    void setSessionEndHook(RestartHook hook) { m_sessionEndHook = std::move(hook); }
+    void setTerminate(Terminate terminate) override { m_terminate = std::move(terminate); }
     // Whether the user holds the right at all ("SeBackupPrivilege").
     bool privilegeHeld(const std::string& name) const;
 
   private:
-    MachineConfig& machine_;
-    std::map<Luid, bool> enabled_;
-    TokenHandle nextToken_ = 0x100;
-    std::map<TokenHandle, bool> openTokens_;
-    RestartHook restartHook_;
-    RestartHook sessionEndHook_;
-    Terminate terminate_;
+    MachineConfig& m_machine;
+    std::map<Luid, bool> m_enabled;
+    TokenHandle m_nextToken = 0x100;
+    std::map<TokenHandle, bool> m_openTokens;
+    RestartHook m_restartHook;
+    RestartHook m_sessionEndHook;
+    Terminate m_terminate;
 };
 
 }  // namespace brx::platform::hosted

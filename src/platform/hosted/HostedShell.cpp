@@ -22,24 +22,24 @@ ErrorCode HostedShell::writeShortcut(const std::string& linkPath, const ShellLin
     LinkVolume volume;
     if (target.size() >= 2 && target[1] == ':') {
         const std::string root = target.substr(0, 2) + "\\";
-        volume.type = files_.driveType(root);
-        volume.label = files_.volumeLabel(root);
-        if (auto resolved = files_.resolve(root); resolved && resolved->drive)
+        volume.type = m_files.driveType(root);
+        volume.label = m_files.volumeLabel(root);
+        if (auto resolved = m_files.resolve(root); resolved && resolved->drive)
             volume.serial = resolved->drive->serial;
     }
     LinkTargetFacts facts;
-    if (auto info = files_.stat(target)) {
+    if (auto info = m_files.stat(target)) {
         facts.attributes = info->attributes & ~kAttrNormal;
         facts.size = static_cast<std::uint32_t>(info->size);
         facts.modified = info->modified;
     }
     // The start-up shortcut is rewritten at every start; a half-written one would end the
     // unattended runs without a word.
-    return files_.writeFileAtomically(linkPath, encodeShellLink(link, volume, facts));
+    return m_files.writeFileAtomically(linkPath, encodeShellLink(link, volume, facts));
 }
 
 std::optional<ShellLink> HostedShell::readShortcut(const std::string& linkPath) {
-    OpenResult opened = files_.open(linkPath, OpenMode::Read);
+    OpenResult opened = m_files.open(linkPath, OpenMode::Read);
     if (!opened.file || opened.file.size() > kLargestLink) return std::nullopt;
     std::string bytes(static_cast<std::size_t>(opened.file.size()), '\0');
     bytes.resize(opened.file.read(bytes.data(), bytes.size()));
@@ -47,16 +47,16 @@ std::optional<ShellLink> HostedShell::readShortcut(const std::string& linkPath) 
 }
 
 std::optional<std::string> HostedShell::viewerPath(const std::string& path) {
-    return files_.hostPath(path);
+    return m_files.hostPath(path);
 }
 
 std::string HostedShell::pathFromViewer(const std::string& viewerPath) {
     // The longest drive root that holds the host path names its drive.
     std::string best;
     std::size_t bestLength = 0;
-    for (char letter : files_.logicalDrives()) {
+    for (char letter : m_files.logicalDrives()) {
         const std::string root = std::string(1, letter) + ":\\";
-        auto hostRoot = files_.hostPath(root);
+        auto hostRoot = m_files.hostPath(root);
         if (!hostRoot) continue;
         std::string prefix = *hostRoot;
         while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();

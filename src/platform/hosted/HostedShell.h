@@ -8,7 +8,7 @@ namespace brx::platform::hosted {
 
 class HostedShell final : public Shell {
   public:
-    explicit HostedShell(HostedFiles& files) : files_(files) {}
+    explicit HostedShell(HostedFiles& files) : m_files(files) {}
     ErrorCode writeShortcut(const std::string& linkPath, const ShellLink& link) override;
     std::optional<ShellLink> readShortcut(const std::string& linkPath) override;
     // The host's own dialogs and viewers open host paths.
@@ -16,7 +16,7 @@ class HostedShell final : public Shell {
     std::string pathFromViewer(const std::string& viewerPath) override;
 
   private:
-    HostedFiles& files_;
+    HostedFiles& m_files;
 };
 
 }  // namespace brx::platform::hosted

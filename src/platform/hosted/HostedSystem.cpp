@@ -36,14 +36,14 @@ LocalTime fromTm(const std::tm& tm) {
 }  // namespace
 
 std::optional<std::string> HostedSystem::environment(const std::string& name) {
-    for (const auto& [key, value] : machine_.environment)
+    for (const auto& [key, value] : m_machine.environment)
         if (EqualNoCase(key, name)) return value;
     // Variables every Windows session has, derived from the machine when not listed.
-    const std::string windows = machine_.windowsDirectory;
+    const std::string windows = m_machine.windowsDirectory;
     if (EqualNoCase(name, "SystemRoot") || EqualNoCase(name, "windir")) return windows;
     if (EqualNoCase(name, "SystemDrive")) return windows.substr(0, 2);
-    if (EqualNoCase(name, "USERNAME")) return machine_.userName;
-    if (EqualNoCase(name, "COMPUTERNAME")) return machine_.computerName;
+    if (EqualNoCase(name, "USERNAME")) return m_machine.userName;
+    if (EqualNoCase(name, "COMPUTERNAME")) return m_machine.computerName;
     return std::nullopt;
 }
 
@@ -75,7 +75,7 @@ std::string HostedSystem::tempPath() {
         if (auto value = environment(name); value && !value->empty())
             return withBackslash(expandEnvironmentStrings(*value));
     }
-    return withBackslash(machine_.windowsDirectory);
+    return withBackslash(m_machine.windowsDirectory);
 }
 
 std::string HostedSystem::tempFileName(const std::string& directory, const std::string& prefix) {
@@ -88,7 +88,7 @@ std::string HostedSystem::tempFileName(const std::string& directory, const std::
         char hex[8];
         std::snprintf(hex, sizeof hex, "%X", unique);
         const std::string candidate = dir + stem + hex + ".TMP";
-        OpenResult created = files_.open(candidate, OpenMode::CreateNew);
+        OpenResult created = m_files.open(candidate, OpenMode::CreateNew);
         if (created.file) return candidate;
         if (created.error != kErrorFileExists) return std::string();
     }
@@ -97,8 +97,8 @@ std::string HostedSystem::tempFileName(const std::string& directory, const std::
 
 LocalTime HostedSystem::now() {
     const LocalTime clock = toLocal(static_cast<FileTime>(std::time(nullptr)));
-    if (!machine_.today) return clock;
-    LocalTime today = *machine_.today;
+    if (!m_machine.today) return clock;
+    LocalTime today = *m_machine.today;
     // A date alone keeps the clock's time of day.
     if (today.hour == 0 && today.minute == 0 && today.second == 0) {
         today.hour = clock.hour;

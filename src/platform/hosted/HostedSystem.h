@@ -12,26 +12,26 @@ namespace brx::platform::hosted {
 
 class HostedSystem final : public System {
   public:
-    HostedSystem(MachineConfig& machine, HostedFiles& files) : machine_(machine), files_(files) {}
+    HostedSystem(MachineConfig& machine, HostedFiles& files) : m_machine(machine), m_files(files) {}
 
-    std::string programPath() override { return machine_.programPath; }
-    std::string windowsDirectory() override { return machine_.windowsDirectory; }
-    std::string systemDirectory() override { return machine_.systemDirectory; }
-    std::string userName() override { return machine_.userName; }
-    std::string computerName() override { return machine_.computerName; }
+    std::string programPath() override { return m_machine.programPath; }
+    std::string windowsDirectory() override { return m_machine.windowsDirectory; }
+    std::string systemDirectory() override { return m_machine.systemDirectory; }
+    std::string userName() override { return m_machine.userName; }
+    std::string computerName() override { return m_machine.computerName; }
     std::optional<std::string> environment(const std::string& name) override;
     std::string expandEnvironmentStrings(const std::string& text) override;
     std::string tempPath() override;
     std::string tempFileName(const std::string& directory, const std::string& prefix) override;
-    int cleanBoot() override { return machine_.safeMode; }
+    int cleanBoot() override { return m_machine.safeMode; }
     LocalTime now() override;
     LocalTime toLocal(FileTime time) override;
     FileTime fromLocal(const LocalTime& time) override;
-    std::string shortDateFormat() override { return machine_.shortDateFormat; }
+    std::string shortDateFormat() override { return m_machine.shortDateFormat; }
 
   private:
-    MachineConfig& machine_;
-    HostedFiles& files_;
+    MachineConfig& m_machine;
+    HostedFiles& m_files;
 };
 
 }  // namespace brx::platform::hosted

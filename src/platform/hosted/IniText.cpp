@@ -55,7 +55,7 @@ IniText IniText::parse(std::string_view text) {
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        ini.lines_.emplace_back(line);
+        ini.m_lines.emplace_back(line);
         start = end + 1;
     }
     return ini;
@@ -63,7 +63,7 @@ IniText IniText::parse(std::string_view text) {
 
 std::string IniText::serialize() const {
     std::string out;
-    for (const auto& line : lines_) {
+    for (const auto& line : m_lines) {
         out += line;
         out += "\r\n";
     }
@@ -71,11 +71,11 @@ std::string IniText::serialize() const {
 }
 
 std::optional<IniText::Range> IniText::findSection(std::string_view section) const {
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        auto name = sectionName(lines_[i]);
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        auto name = sectionName(m_lines[i]);
         if (!name || !EqualNoCase(*name, section)) continue;
         std::size_t end = i + 1;
-        while (end < lines_.size() && !sectionName(lines_[end])) ++end;
+        while (end < m_lines.size() && !sectionName(m_lines[end])) ++end;
         return Range{i, end};
     }
     return std::nullopt;
@@ -83,7 +83,7 @@ std::optional<IniText::Range> IniText::findSection(std::string_view section) con
 
 std::optional<std::size_t> IniText::findKey(const Range& range, std::string_view key) const {
     for (std::size_t i = range.header + 1; i < range.end; ++i) {
-        auto entry = keyLine(lines_[i]);
+        auto entry = keyLine(m_lines[i]);
         if (entry && EqualNoCase(entry->key, key)) return i;
     }
     return std::nullopt;
@@ -94,28 +94,28 @@ std::optional<std::string> IniText::value(std::string_view section, std::string_
     if (!range) return std::nullopt;
     auto line = findKey(*range, key);
     if (!line) return std::nullopt;
-    return keyLine(lines_[*line])->value;
+    return keyLine(m_lines[*line])->value;
 }
 
 void IniText::setValue(std::string_view section, std::string_view key, std::string_view value) {
     std::string line = std::string(key) + "=" + std::string(value);
     auto range = findSection(section);
     if (!range) {
-        if (!lines_.empty() && !trimBlanks(lines_.back()).empty()) lines_.emplace_back();
-        lines_.push_back("[" + std::string(section) + "]");
-        lines_.push_back(std::move(line));
+        if (!m_lines.empty() && !trimBlanks(m_lines.back()).empty()) m_lines.emplace_back();
+        m_lines.push_back("[" + std::string(section) + "]");
+        m_lines.push_back(std::move(line));
         return;
     }
     if (auto existing = findKey(*range, key)) {
         // The stored spelling of the key stays; only its value changes.
-        lines_[*existing] = keyLine(lines_[*existing])->key + "=" + std::string(value);
+        m_lines[*existing] = keyLine(m_lines[*existing])->key + "=" + std::string(value);
         return;
     }
     // A new key goes after the section's last non-blank line, before the blank line that
     // usually separates it from the next section.
     std::size_t insertAt = range->end;
-    while (insertAt > range->header + 1 && trimBlanks(lines_[insertAt - 1]).empty()) --insertAt;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(line));
+    while (insertAt > range->header + 1 && trimBlanks(m_lines[insertAt - 1]).empty()) --insertAt;
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(line));
 }
 
 bool IniText::removeKey(std::string_view section, std::string_view key) {
@@ -123,21 +123,21 @@ bool IniText::removeKey(std::string_view section, std::string_view key) {
     if (!range) return false;
     auto line = findKey(*range, key);
     if (!line) return false;
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*line));
+    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(*line));
     return true;
 }
 
 bool IniText::removeSection(std::string_view section) {
     auto range = findSection(section);
     if (!range) return false;
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(range->header),
-                 lines_.begin() + static_cast<std::ptrdiff_t>(range->end));
+    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(range->header),
+                  m_lines.begin() + static_cast<std::ptrdiff_t>(range->end));
     return true;
 }
 
 std::vector<std::string> IniText::sections() const {
     std::vector<std::string> names;
-    for (const auto& line : lines_)
+    for (const auto& line : m_lines)
         if (auto name = sectionName(line)) names.push_back(*name);
     return names;
 }
@@ -153,7 +153,7 @@ std::vector<std::pair<std::string, std::string>> IniText::entries(std::string_vi
     auto range = findSection(section);
     if (!range) return result;
     for (std::size_t i = range->header + 1; i < range->end; ++i)
-        if (auto entry = keyLine(lines_[i])) result.emplace_back(entry->key, entry->value);
+        if (auto entry = keyLine(m_lines[i])) result.emplace_back(entry->key, entry->value);
     return result;
 }
 

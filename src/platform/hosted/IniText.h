@@ -41,7 +41,7 @@ class IniText {
     std::optional<Range> findSection(std::string_view section) const;
     std::optional<std::size_t> findKey(const Range& range, std::string_view key) const;
 
-    std::vector<std::string> lines_;
+    std::vector<std::string> m_lines;
 };
 
 // Profile-value helpers shared by every INI reader.

@@ -30,48 +30,48 @@ std::string hostToZ(const std::string& hostPath) {
 }  // namespace
 
 HostedPlatform::HostedPlatform(MachineConfig machine)
-    : machine_(std::move(machine)),
-      files_(machine_),
-      system_(machine_, files_),
-      profile_(files_, system_),
-      processes_(machine_, files_, system_),
-      shell_(files_),
-      security_(machine_),
-      registry_(std::make_unique<UnavailableRegistry>()) {
-    if (!machine_.hives.empty()) serveHives();
+    : m_machine(std::move(machine)),
+      m_files(m_machine),
+      m_system(m_machine, m_files),
+      m_profile(m_files, m_system),
+      m_processes(m_machine, m_files, m_system),
+      m_shell(m_files),
+      m_security(m_machine),
+      m_registry(std::make_unique<UnavailableRegistry>()) {
+    if (!m_machine.hives.empty()) serveHives();
     // Every end of the session writes and closes the hives, as Windows does when it goes down;
     // a reboot then applies what waits for the next start, before the program ends.
-    security_.setSessionEndHook([this] {
-        if (auto* hosted = dynamic_cast<HostedRegistry*>(registry_.get())) hosted->closeAllHives();
+    m_security.setSessionEndHook([this] {
+        if (auto* hosted = dynamic_cast<HostedRegistry*>(m_registry.get())) hosted->closeAllHives();
     });
-    security_.setRestartHook([this] { applyPendingReplacements(machine_.machineDir); });
+    m_security.setRestartHook([this] { applyPendingReplacements(m_machine.machineDir); });
 }
 
 void HostedPlatform::serveHives() {
     HostedRegistryConfig config;
-    for (const auto& [key, device] : machine_.hives) {
+    for (const auto& [key, device] : m_machine.hives) {
         HiveMount mount;
         mount.registryPath = key;
         mount.devicePath = device;
         if (!device.empty())
-            mount.hostFile = files_.hostPathOfDevicePath(device).value_or(std::string());
+            mount.hostFile = m_files.hostPathOfDevicePath(device).value_or(std::string());
         config.mounts.push_back(std::move(mount));
     }
-    config.userSid = machine_.userSid;
-    config.machineDirectory = machine_.machineDir;
+    config.userSid = m_machine.userSid;
+    config.machineDirectory = m_machine.machineDir;
     config.privilegeEnabled = [this](const std::string& name) {
-        return security_.privilegeEnabled(name);
+        return m_security.privilegeEnabled(name);
     };
-    config.hostPath = [this](const std::string& path) { return files_.hostPath(path); };
-    registry_ = std::make_unique<HostedRegistry>(std::move(config));
+    config.hostPath = [this](const std::string& path) { return m_files.hostPath(path); };
+    m_registry = std::make_unique<HostedRegistry>(std::move(config));
 }
 
 HostedPlatform::~HostedPlatform() = default;
 
 void HostedPlatform::setDriveMedia(char letter, const std::string& hostDir) {
     auto it =
-        machine_.drives.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
-    if (it == machine_.drives.end())
+        m_machine.drives.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+    if (it == m_machine.drives.end())
         throw std::invalid_argument(std::string("no drive ") + letter + ":");
     std::string dir = std::filesystem::absolute(hostDir).lexically_normal().string();
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
@@ -79,7 +79,7 @@ void HostedPlatform::setDriveMedia(char letter, const std::string& hostDir) {
 }
 
 void HostedPlatform::setRegistry(std::unique_ptr<Registry> registry) {
-    registry_ = registry ? std::move(registry) : std::make_unique<UnavailableRegistry>();
+    m_registry = registry ? std::move(registry) : std::make_unique<UnavailableRegistry>();
 }
 
 std::unique_ptr<HostedPlatform> openMachine(const std::string& machineDir) {

@@ -23,47 +23,47 @@ class HostedPlatform final : public Platform {
     explicit HostedPlatform(MachineConfig machine);
     ~HostedPlatform() override;
 
-    Files& files() override { return files_; }
-    System& system() override { return system_; }
-    Profile& profile() override { return profile_; }
-    Processes& processes() override { return processes_; }
-    Shell& shell() override { return shell_; }
-    Registry& registry() override { return *registry_; }
-    Security& security() override { return security_; }
+    Files& files() override { return m_files; }
+    System& system() override { return m_system; }
+    Profile& profile() override { return m_profile; }
+    Processes& processes() override { return m_processes; }
+    Shell& shell() override { return m_shell; }
+    Registry& registry() override { return *m_registry; }
+    Security& security() override { return m_security; }
 
-    const std::string& machineDir() const { return machine_.machineDir; }
-    const MachineConfig& machine() const { return machine_; }
-    HostedFiles& hostedFiles() { return files_; }
-    HostedSecurity& hostedSecurity() { return security_; }
+    const std::string& machineDir() const { return m_machine.machineDir; }
+    const MachineConfig& machine() const { return m_machine; }
+    HostedFiles& hostedFiles() { return m_files; }
+    HostedSecurity& hostedSecurity() { return m_security; }
 
     // Puts other media into a drive (a diskette swap): the drive's root is now `hostDir`. A
     // directory that does not exist is a drive without media.
     void setDriveMedia(char letter, const std::string& hostDir);
     // Fixes the date the clock shows (nullopt: the real clock again).
-    void setToday(std::optional<LocalTime> today) { machine_.today = today; }
+    void setToday(std::optional<LocalTime> today) { m_machine.today = today; }
     // The machine's registry: the hives of [Hives]; a machine without hives has a registry
     // whose every key fails to open.
     void setRegistry(std::unique_ptr<Registry> registry);
     // What a reboot does before the program ends, after the hives were closed; by default the
     // pending replacements are applied.
     void setRestartHook(HostedSecurity::RestartHook hook) {
-        security_.setRestartHook(std::move(hook));
+        m_security.setRestartHook(std::move(hook));
     }
     void setTerminate(HostedSecurity::Terminate terminate) {
-        security_.setTerminate(std::move(terminate));
+        m_security.setTerminate(std::move(terminate));
     }
 
   private:
     void serveHives();
 
-    MachineConfig machine_;
-    HostedFiles files_;
-    HostedSystem system_;
-    HostedProfile profile_;
-    HostedProcesses processes_;
-    HostedShell shell_;
-    HostedSecurity security_;
-    std::unique_ptr<Registry> registry_;
+    MachineConfig m_machine;
+    HostedFiles m_files;
+    HostedSystem m_system;
+    HostedProfile m_profile;
+    HostedProcesses m_processes;
+    HostedShell m_shell;
+    HostedSecurity m_security;
+    std::unique_ptr<Registry> m_registry;
 };
 
 // Opens the machine in DIR (its machine.ini). Throws Error(BadMachine) with a message naming

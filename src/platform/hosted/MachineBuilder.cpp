@@ -46,19 +46,19 @@ fs::path hostOf(const std::string& machineDir, const std::string& windowsPath) {
 
 class Writer {
   public:
-    explicit Writer(std::string machineDir) : machineDir_(std::move(machineDir)) {}
+    explicit Writer(std::string machineDir) : m_machineDir(std::move(machineDir)) {}
 
     void directory(const std::string& windowsPath) {
         std::error_code error;
-        fs::create_directories(hostOf(machineDir_, windowsPath), error);
+        fs::create_directories(hostOf(m_machineDir, windowsPath), error);
         if (error)
-            throw Error(
-                ErrorKind::BadMachine,
-                kCannotCreate + hostOf(machineDir_, windowsPath).string() + ": " + error.message());
+            throw Error(ErrorKind::BadMachine, kCannotCreate +
+                                                   hostOf(m_machineDir, windowsPath).string() +
+                                                   ": " + error.message());
     }
 
     void file(const std::string& windowsPath, const std::string& content) {
-        const fs::path host = hostOf(machineDir_, windowsPath);
+        const fs::path host = hostOf(m_machineDir, windowsPath);
         directory(windowsPath.substr(0, windowsPath.find_last_of('\\')));
         std::ofstream out(host, std::ios::binary | std::ios::trunc);
         out.write(content.data(), static_cast<std::streamsize>(content.size()));
@@ -76,7 +76,7 @@ class Writer {
     }
 
   private:
-    std::string machineDir_;
+    std::string m_machineDir;
 };
 
 // A small DOS program that only says what it is; the machine's programs are not run by Brellix.

@@ -39,8 +39,8 @@ constexpr std::int64_t kFileTimeEpochOffset = 116444736000000000LL;
 class Writer {
   public:
     void u16(std::uint16_t value) {
-        bytes_ += static_cast<char>(value & 0xFF);
-        bytes_ += static_cast<char>(value >> 8);
+        m_bytes += static_cast<char>(value & 0xFF);
+        m_bytes += static_cast<char>(value >> 8);
     }
     void u32(std::uint32_t value) {
         u16(static_cast<std::uint16_t>(value & 0xFFFF));
@@ -50,23 +50,23 @@ class Writer {
         u32(static_cast<std::uint32_t>(value));
         u32(static_cast<std::uint32_t>(value >> 32));
     }
-    void raw(std::string_view data) { bytes_ += data; }
-    void zeros(std::size_t count) { bytes_.append(count, '\0'); }
-    std::size_t size() const { return bytes_.size(); }
+    void raw(std::string_view data) { m_bytes += data; }
+    void zeros(std::size_t count) { m_bytes.append(count, '\0'); }
+    std::size_t size() const { return m_bytes.size(); }
     void patch32(std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i) m_bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
     }
-    std::string take() { return std::move(bytes_); }
+    std::string take() { return std::move(m_bytes); }
 
   private:
-    std::string bytes_;
+    std::string m_bytes;
 };
 
 class Reader {
   public:
-    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+    explicit Reader(std::string_view bytes) : m_bytes(bytes) {}
     bool has(std::size_t at, std::size_t count) const {
-        return at <= bytes_.size() && count <= bytes_.size() - at;
+        return at <= m_bytes.size() && count <= m_bytes.size() - at;
     }
     std::uint16_t u16(std::size_t at) const {
         return static_cast<std::uint16_t>(byte(at) | (byte(at + 1) << 8));
@@ -77,15 +77,15 @@ class Reader {
     }
     // A NUL-terminated string of single bytes inside [at, limit).
     std::optional<std::string> cString(std::size_t at, std::size_t limit) const {
-        if (limit > bytes_.size() || at >= limit) return std::nullopt;
-        const auto end = bytes_.find('\0', at);
+        if (limit > m_bytes.size() || at >= limit) return std::nullopt;
+        const auto end = m_bytes.find('\0', at);
         if (end == std::string_view::npos || end >= limit) return std::nullopt;
-        return std::string(bytes_.substr(at, end - at));
+        return std::string(m_bytes.substr(at, end - at));
     }
     // A NUL-terminated UTF-16LE string inside [at, limit).
     std::optional<std::string> wideString(std::size_t at, std::size_t limit) const {
         std::u16string text;
-        for (std::size_t i = at; i + 1 < limit && i + 1 < bytes_.size(); i += 2) {
+        for (std::size_t i = at; i + 1 < limit && i + 1 < m_bytes.size(); i += 2) {
             const char16_t c = u16(i);
             if (c == 0) return utf16ToUtf8(text);
             text += c;
@@ -93,12 +93,12 @@ class Reader {
         return std::nullopt;
     }
     std::string_view slice(std::size_t at, std::size_t count) const {
-        return bytes_.substr(at, count);
+        return m_bytes.substr(at, count);
     }
 
   private:
-    unsigned byte(std::size_t at) const { return static_cast<unsigned char>(bytes_[at]); }
-    std::string_view bytes_;
+    unsigned byte(std::size_t at) const { return static_cast<unsigned char>(m_bytes[at]); }
+    std::string_view m_bytes;
 };
 
 // StringData: a count of characters, then the characters without a terminator.
