@@ -54,7 +54,8 @@ class Shooter {
 std::string MakeDemoArchive(core::Program& program) {
     zip::ZipEngine& engine = *program.Zip();
     const std::string archive = "C:\\Brellix Backups\\demo.zip";
-    program.platform.files().createDirectory("C:\\Brellix Backups");
+    // A folder that is already there is fine; one that cannot be made fails the archive below.
+    (void)program.platform.files().createDirectory("C:\\Brellix Backups");
     engine.MultiZipInfo.MultiMode = zip::mmNone;
     engine.SetZipName(archive);
     engine.FilesList = {

@@ -126,8 +126,9 @@ void BackupSets::RemoveOldest(const std::string& directory) {
     // things the user put there.
     for (const auto& entry : files.find(directory + "*")) {
         if (entry.isDirectory()) continue;
-        files.setAttributes(directory + entry.name, platform::kAttrNormal);
-        files.deleteFile(directory + entry.name);
+        // A file that stays keeps the folder, and removing the folder below says so.
+        (void)files.setAttributes(directory + entry.name, platform::kAttrNormal);
+        (void)files.deleteFile(directory + entry.name);
     }
     if (!files.exists(RemoveBackSl(directory))) return;
     if (files.removeDirectory(RemoveBackSl(directory)) == platform::kErrorSuccess) return;
@@ -171,7 +172,8 @@ bool BackupSets::IsUnfinished(const std::string& directory) {
 
 void BackupSets::MarkFinished(const std::string& directory) {
     const std::string marker = CheckPath(directory) + kUnfinishedMarker;
-    if (m_platform.files().exists(marker)) m_platform.files().deleteFile(marker);
+    // A marker that cannot be removed leaves the set shown as unfinished; nothing is lost.
+    if (m_platform.files().exists(marker)) (void)m_platform.files().deleteFile(marker);
 }
 
 void BackupSets::Discard(const std::string& directory) {
@@ -222,8 +224,8 @@ void BackupSets::RemoveLeftovers() {
             if (found.isDirectory() || name.size() < suffix.size() ||
                 name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
                 continue;
-            files.setAttributes(directory + found.name, platform::kAttrNormal);
-            files.deleteFile(directory + found.name);
+            (void)files.setAttributes(directory + found.name, platform::kAttrNormal);
+            platform::DiscardFile(files, directory + found.name);
         }
     }
 }

@@ -18,10 +18,11 @@ bool EmptyTree(platform::Files& files, const std::string& directory, const Delet
         const std::string path = directory + entry.name;
         if (entry.isDirectory()) {
             if (!EmptyTree(files, path + "\\", hooks)) return false;
-            files.removeDirectory(path);
+            // What cannot be removed stays in sight of the user; the rest still goes.
+            (void)files.removeDirectory(path);
         } else {
-            files.setAttributes(path, platform::kAttrNormal);
-            files.deleteFile(path);
+            (void)files.setAttributes(path, platform::kAttrNormal);
+            (void)files.deleteFile(path);
         }
     }
     return true;
@@ -35,7 +36,8 @@ bool DeleteFiles(platform::Files& files, const std::string& directory, const std
     for (const auto& entry : files.find(folder + pattern)) {
         if (entry.isDirectory()) continue;
         const std::string path = folder + entry.name;
-        files.setAttributes(path, platform::kAttrNormal);
+        // The delete right after reports a file that stays read-only.
+        (void)files.setAttributes(path, platform::kAttrNormal);
         if (files.deleteFile(path) != platform::kErrorSuccess) return false;
     }
     return true;
@@ -45,7 +47,8 @@ void DeleteSubDirs(platform::Files& files, const std::string& directory, const D
     if (directory.empty() || directory == "\\" || directory == "@") return;
     const std::string folder = CheckPath(directory);
     if (!EmptyTree(files, folder, hooks)) return;
-    if (!IsDriveRoot(folder)) files.removeDirectory(RemoveBackSl(folder));
+    // A folder that cannot go (something in it stayed) is left as it is, in sight of the user.
+    if (!IsDriveRoot(folder)) (void)files.removeDirectory(RemoveBackSl(folder));
 }
 
 }  // namespace brx::backup

@@ -207,8 +207,8 @@ void Packaging::ProduceArchive(const std::string& archive, const std::vector<std
     if (m_engine.EntryCount() == 0 && !m_engine.ZipName().empty() &&
         files.exists(m_engine.ZipName())) {
         // Nothing to back up (an incremental run without changes): leave no empty archive.
-        files.setAttributes(m_engine.ZipName(), platform::kAttrNormal);
-        files.deleteFile(m_engine.ZipName());
+        (void)files.setAttributes(m_engine.ZipName(), platform::kAttrNormal);
+        platform::DiscardFile(files, m_engine.ZipName());
     }
     if (m_options.verify && m_engine.MultiZipInfo.MultiMode == zip::mmNone &&
         files.exists(archive)) {
@@ -276,9 +276,12 @@ void Packaging::PackFiles(const std::vector<std::string>& sources, const std::st
 
 void Packaging::RemoveArchive(const std::string& archive) {
     auto& files = m_platform.files();
+    // A block of the old archive that stays would be taken for part of the new one.
     auto remove = [&](const std::string& name) {
-        files.setAttributes(name, platform::kAttrNormal);
-        files.deleteFile(name);
+        (void)files.setAttributes(name, platform::kAttrNormal);
+        if (files.deleteFile(name) == platform::kErrorSuccess) return;
+        m_run.error = true;
+        m_run.AddWarning(name);
     };
     if (files.exists(archive)) remove(archive);
     for (int number = 1; files.exists(zip::BlockName(archive, number)); ++number)
@@ -358,7 +361,8 @@ void Packaging::CopyOne(const std::string& source, const std::string& destinatio
         platform::DiscardFile(files, temporary);
         return failed();
     }
-    if (auto info = files.stat(source)) files.setFileTime(destination, info->modified);
+    // The copy is whole; should its time not take, it only looks newer than its source.
+    if (auto info = files.stat(source)) (void)files.setFileTime(destination, info->modified);
     ++m_run.fileCount;
 }
 
@@ -405,11 +409,17 @@ void Packaging::AttrCopy(const std::string& source, const std::string& destinati
 
     const std::uint32_t remembered = files.getAttributes(source);
     const bool hadArchive = (remembered & platform::kAttrArchive) != 0;
-    files.setAttributes(source, hadArchive ? platform::kAttrArchive : platform::kAttrNormal);
+    // Attributes only stand in the way of reading and writing, and those report their failures.
+    (void)files.setAttributes(source, hadArchive ? platform::kAttrArchive : platform::kAttrNormal);
     if (files.exists(destination) && !files.isDirectory(destination)) {
-        files.setAttributes(destination, platform::kAttrNormal);
-        // A copy replaces its destination only once it is whole; an archive starts afresh.
-        if (m_run.backupDirection && !flag && mode == FileMode::Pack) files.deleteFile(destination);
+        (void)files.setAttributes(destination, platform::kAttrNormal);
+        // A copy replaces its destination only once it is whole; an archive starts afresh, and
+        // an old one that stays would lend the new one its entries.
+        if (m_run.backupDirection && !flag && mode == FileMode::Pack &&
+            files.deleteFile(destination) != platform::kErrorSuccess) {
+            m_run.error = true;
+            m_run.AddWarning(destination);
+        }
     }
     // The source gets its attributes back on every way out, failures included.
     struct RestoreAttributes {
@@ -422,10 +432,12 @@ void Packaging::AttrCopy(const std::string& source, const std::string& destinati
             const std::uint32_t now = files.getAttributes(source);
             if (now != platform::kInvalidAttributes && !(now & platform::kAttrArchive))
                 restored &= ~static_cast<std::uint32_t>(platform::kAttrArchive);
-            files.setAttributes(source, restored == 0 ? platform::kAttrNormal : restored);
+            // On the way out, failures included: a file whose attributes stay as they are
+            // keeps its data, and there is nobody left to tell.
+            (void)files.setAttributes(source, restored == 0 ? platform::kAttrNormal : restored);
             if (files.exists(destination) && !files.isDirectory(destination))
-                files.setAttributes(destination,
-                                    remembered == 0 ? platform::kAttrNormal : remembered);
+                (void)files.setAttributes(destination,
+                                          remembered == 0 ? platform::kAttrNormal : remembered);
         }
     } restore{files, source, destination, remembered};
     ProcessFile(source, destination, flag, mode, step);
@@ -698,7 +710,7 @@ void Packaging::CopyTreeFile(const std::string& baseDirectory, const std::string
         auto created = files.open(probe, platform::OpenMode::Write);
         if (!created.file) return;
         created.file.close();
-        files.deleteFile(probe);
+        platform::DiscardFile(files, probe);
     }
     const long before = m_run.fileCount;
     AttrCopy(source, copy, false, FileMode::Copy, 0);
@@ -709,7 +721,8 @@ void Packaging::CopyTreeFile(const std::string& baseDirectory, const std::string
         if (attributes != platform::kInvalidAttributes) {
             const std::uint32_t cleared =
                 attributes & ~static_cast<std::uint32_t>(platform::kAttrArchive);
-            files.setAttributes(source, cleared == 0 ? platform::kAttrNormal : cleared);
+            // A source that keeps its archive bit is only copied again next time.
+            (void)files.setAttributes(source, cleared == 0 ? platform::kAttrNormal : cleared);
         }
     }
 }

@@ -144,9 +144,10 @@ class MarqueeBuilder {
         const std::uint64_t archived = ArchivedHiveTotal();
         const std::uint64_t live = HiveTotal(m_site.windowsDirectory + "System32\\config\\");
         if (justDone) {
-            m_profile.write(m_site.settingsFile, section::kDorAdur, key::kJustDone, "0");
-            m_profile.write(m_site.settingsFile, section::kDorAdur, key::kLastReduction,
-                            std::to_string(ReductionKb(live)));
+            // Settings that do not take only show the same figures again at the next start.
+            (void)m_profile.write(m_site.settingsFile, section::kDorAdur, key::kJustDone, "0");
+            (void)m_profile.write(m_site.settingsFile, section::kDorAdur, key::kLastReduction,
+                                  std::to_string(ReductionKb(live)));
         }
         const long long reduction = ReadInt(section::kDorAdur, key::kLastReduction);
 
@@ -196,8 +197,9 @@ class MarqueeBuilder {
             engine.SetZipName(m_archive);
             engine.ReadDirectory();
             if (engine.EntryCount() > 0)
-                m_files.setFileTime(m_archive,
-                                    m_site.platform.system().fromLocal(engine.EntryDateTime(0)));
+                // The time is only shown; the archive is whole either way.
+                (void)m_files.setFileTime(
+                    m_archive, m_site.platform.system().fromLocal(engine.EntryDateTime(0)));
             engine.CloseArchive();
         } catch (const std::exception&) {
             // The step is tried once: the marquee still reports what there is.

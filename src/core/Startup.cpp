@@ -135,7 +135,7 @@ void HandleBootupAction(Program& program) {
     SettingsFile& file = program.Settings().File();
     const int action = file.ReadInteger(section::kBootup, key::kAction, 0);
     if (action != 1 && action != 2) return;
-    program.platform.files().deleteFile(program.paths.programDirectory + "compact.reg");
+    platform::DiscardFile(program.platform.files(), program.paths.programDirectory + "compact.reg");
     file.WriteInteger(section::kBootup, key::kAction, 0);
     program.runFlags.items[kRunDorAdur] = false;
     program.runFlags.openOnDorAdur = true;
@@ -205,18 +205,19 @@ void RemoveFirstLineWithPrefix(platform::Platform& platform, const std::string& 
         platform::DiscardFile(files, temporary);
         return;
     }
-    files.moveFile(temporary, path);
+    // Should the move fail, the temporary keeps the text: better than no file at all.
+    (void)files.moveFile(temporary, path);
 }
 
 void HandleClean(Program& program, const std::vector<std::string>& words) {
     platform::Files& files = program.platform.files();
     if (words.size() >= 3) {
         if (words[1] == "delete")
-            files.deleteFile(words[2]);
+            platform::DiscardFile(files, words[2]);
         else
             RemoveFirstLineWithPrefix(program.platform, words[2], words[1]);
     }
-    files.deleteFile(program.settings.startUp + kCleanupShortcut);
+    platform::DiscardFile(files, program.settings.startUp + kCleanupShortcut);
 }
 
 std::chrono::sys_days Days(const platform::LocalTime& time) {
@@ -341,7 +342,8 @@ void MaintainStartupShortcut(Program& program, const std::string& description) {
         return freq == kFreqUseScheduler || freq == kFreqDoNotPerform;
     });
     if (nothingAtLogOn) {
-        if (platform.files().exists(link)) platform.files().deleteFile(link);
+        // Tried again at every start; until then the logon start finds nothing due.
+        if (platform.files().exists(link)) (void)platform.files().deleteFile(link);
         return;
     }
     const std::string& programPath = program.paths.programPath;
@@ -402,7 +404,8 @@ StartupOutcome Startup::Enter(const std::vector<std::string>& words) {
     if (first == "bootup") HandleBootup(program);
     if (first == "temporary") {
         program.paths.startupFolder = StartupFolder(program);
-        program.platform.files().deleteFile(program.paths.startupFolder + kOldStartupShortcut);
+        platform::DiscardFile(program.platform.files(),
+                              program.paths.startupFolder + kOldStartupShortcut);
     }
     if (!words.empty() && !flags.Any()) flags.endWithoutWindow = true;
     return flags.endWithoutWindow ? StartupOutcome::EndWithoutWindow : StartupOutcome::ShowWindow;
@@ -413,11 +416,13 @@ void Startup::FirstRunAfterInstallation() {
     const std::string& directory = m_program.paths.programDirectory;
     if (!files.exists(directory + "afterset.bat")) return;
     if (files.isDirectory("C:\\")) {
-        files.copyFile(directory + "brxdosnt.exe", "c:\\brxdosnt.exe", false);
-        files.copyFile(directory + "unzip.exe", "c:\\unzip.exe", false);
+        // Conveniences for a later DOS start; the machine runs without them.
+        (void)files.copyFile(directory + "brxdosnt.exe", "c:\\brxdosnt.exe", false);
+        (void)files.copyFile(directory + "unzip.exe", "c:\\unzip.exe", false);
     }
-    if (files.exists(directory + "command.com")) files.deleteFile(directory + "command.com");
-    files.deleteFile(directory + "afterset.bat");
+    if (files.exists(directory + "command.com"))
+        platform::DiscardFile(files, directory + "command.com");
+    platform::DiscardFile(files, directory + "afterset.bat");
 }
 
 void Startup::PrepareSettingsAndPaths() {

@@ -69,7 +69,8 @@ void EngineHiveArchiver::CopyFile(const std::string& from, const std::string& to
         return;
     }
     m_run.SetStatus("Copying " + FileNamePart(to));
-    files.setAttributes(to, kAttrNormal);
+    // The copy right after reports a destination it cannot replace.
+    (void)files.setAttributes(to, kAttrNormal);
     if (files.copyFile(from, to, false) != kErrorSuccess) {
         Report(from);
         throw Error(ErrorKind::General, "Cannot copy " + from + " to " + to);

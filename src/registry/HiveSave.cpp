@@ -105,7 +105,8 @@ class HiveWalk {
         } else if (m_save) {
             DeleteAnyFile(m_files, m_fileName);
             m_workDirectory = FreeWorkDirectory();
-            m_files.createDirectory(m_workDirectory);
+            // A folder that cannot be made fails the first hive written into it, which reports.
+            (void)m_files.createDirectory(m_workDirectory);
             m_directory = m_workDirectory + "\\";
         } else {
             RemoveLeftoverRedo();
@@ -128,7 +129,8 @@ class HiveWalk {
         const std::string leftover = m_site.programDirectory + "Redo";
         if (!m_files.isDirectory(leftover)) return;
         DeleteFilesIn(m_files, leftover + "\\");
-        m_files.removeDirectory(leftover);
+        // A leftover of an earlier run; whatever stays of it is not read again.
+        (void)m_files.removeDirectory(leftover);
     }
 
     void Walk() {
@@ -173,7 +175,8 @@ class HiveWalk {
         if (!m_save) return;
         WriteIndexEntry(name, hivePath, hive.subKey);
         if (hive.perUser) ++m_userCounter;
-        m_files.setAttributes(m_directory + name, kAttrNormal);
+        // Read-only would only stand in the way of the next save, which reports it.
+        (void)m_files.setAttributes(m_directory + name, kAttrNormal);
         if (m_zip) m_site.archiver.AddFile(m_fileName, m_directory + name);
     }
 
@@ -198,7 +201,7 @@ class HiveWalk {
     }
 
     void FinishIndex() {
-        m_files.setAttributes(m_index, kAttrNormal);
+        (void)m_files.setAttributes(m_index, kAttrNormal);  // as for each hive above
         if (m_zip) {
             m_site.archiver.AddFile(m_fileName, m_index);
             m_site.archiver.FinishArchive(m_fileName);
@@ -249,8 +252,9 @@ class HiveWalk {
             // The first error is the one the caller must see.
             if (!unwinding) throw;
         }
-        m_files.setAttributes(m_fileName, kAttrNormal);
-        m_files.setAttributes(spare, kAttrNormal);
+        // As for each hive: the next save reports a file that stays read-only.
+        (void)m_files.setAttributes(m_fileName, kAttrNormal);
+        (void)m_files.setAttributes(spare, kAttrNormal);
     }
 
     void RemoveWorkDirectory() {

@@ -65,7 +65,8 @@ void TNTRegistry::ClosePath() {
     if (m_closeMode)
         m_registry.closeKey(m_current);
     else
-        m_registry.flushKey(m_current);
+        // The values are written already; a flush only hurries them to the disk.
+        (void)m_registry.flushKey(m_current);
     m_current = 0;
     m_currentPath.clear();
 }

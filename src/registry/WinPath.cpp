@@ -6,7 +6,7 @@ using namespace brx::platform;
 
 bool DeleteAnyFile(Files& files, const std::string& path) {
     if (!files.exists(path)) return true;
-    files.setAttributes(path, kAttrNormal);
+    (void)files.setAttributes(path, kAttrNormal);  // the delete reports a file that stays
     return files.deleteFile(path) == kErrorSuccess;
 }
 

@@ -40,7 +40,8 @@ std::string PrepareRedo(core::Program& program) {
     const std::string leftover = program.paths.programDirectory + "Redo";
     if (files.isDirectory(leftover)) {
         registry::DeleteFilesIn(files, leftover + "\\");
-        files.removeDirectory(leftover);
+        // A leftover of an earlier run; whatever stays of it is not read again.
+        (void)files.removeDirectory(leftover);
     }
     const std::string redo = registry::RedoDirectory(program.paths.windowsDirectory);
     CreateDirectories(files, redo);

@@ -98,10 +98,12 @@ void Transfer::CopyFile(const std::string& from, const std::string& to, int step
         return;
     }
     m_program.ui.SetProgressStatus("Copying " + FileNamePart(to));
-    if (files.exists(to)) files.setAttributes(to, kAttrNormal);
+    // The copy right after reports a destination it cannot replace.
+    if (files.exists(to)) (void)files.setAttributes(to, kAttrNormal);
     if (files.copyFile(from, to, false) != kErrorSuccess)
         Fail(from, "Cannot copy " + from + " to " + to);
-    files.setAttributes(to, attributes & ~kAttrDirectory);
+    // The data is in place; only its attributes would differ from the archived ones.
+    (void)files.setAttributes(to, attributes & ~kAttrDirectory);
     ++m_program.run.fileCount;
     Advance(step);
 }
@@ -109,7 +111,9 @@ void Transfer::CopyFile(const std::string& from, const std::string& to, int step
 void Transfer::CopyAttributes(const std::string& from, const std::string& to) {
     Files& files = m_program.platform.files();
     const std::uint32_t attributes = files.getAttributes(from);
-    if (attributes != kInvalidAttributes && files.exists(to)) files.setAttributes(to, attributes);
+    // Only the attributes are at stake here; the file itself is already in place.
+    if (attributes != kInvalidAttributes && files.exists(to))
+        (void)files.setAttributes(to, attributes);
 }
 
 void Transfer::ExtractToStoredPaths(const std::string& archive) {

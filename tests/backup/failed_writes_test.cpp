@@ -148,5 +148,42 @@ TEST_F(FailedWrites, LeaveNoPartialFileAndDestroyNothing) {
     }
 }
 
+// An archive that should start afresh but cannot be removed (in use elsewhere) would lend the
+// new one its old entries or blocks: the run lists it and ends in error instead of saying nothing.
+TEST_F(FailedWrites, AnOldArchiveThatCannotBeRemovedIsReported) {
+    struct Case {
+        const char* name;
+        std::function<void(Packaging&)> write;
+    };
+    const Case cases[] = {
+        {"registry archive started afresh",
+         [this](Packaging& packaging) { packaging.RemoveArchive(z("out/old.zip")); }},
+        {"packed copy over last week's",
+         [this](Packaging& packaging) {
+             packaging.AttrCopy(z("src/readme.txt"), z("out/old.zip"), false, FileMode::Pack, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root());
+        put("src/readme.txt", textOf(5000));
+        fs::create_directories(host("out"));
+        Archive("out/old.zip", {z("src/readme.txt")});
+        faulty.faultyFiles().RefuseDeletes(z("out") + "\\");
+
+        core::ScriptedUi ui;
+        core::RunState run;
+        run.backupDirection = true;
+        Packaging packaging(faulty, ui, run, engine, {});
+        c.write(packaging);
+        faulty.faultyFiles().RefuseDeletes("");
+
+        EXPECT_TRUE(run.error);
+        ASSERT_FALSE(run.warnings.empty());
+        EXPECT_EQ(run.warnings.front(), z("out/old.zip"));
+        EXPECT_TRUE(fs::exists(host("out/old.zip")));
+    }
+}
+
 }  // namespace
 }  // namespace brx::backup::test

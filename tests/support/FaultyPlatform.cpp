@@ -89,4 +89,14 @@ std::optional<DiskSpace> FaultyFiles::diskFreeSpace(const std::string& root) {
     return space;
 }
 
+void FaultyFiles::RefuseDeletes(std::string prefix) {
+    m_undeletable = Upper(std::move(prefix));
+}
+
+platform::ErrorCode FaultyFiles::deleteFile(const std::string& path) {
+    if (!m_undeletable.empty() && Upper(path).rfind(m_undeletable, 0) == 0 && m_inner.exists(path))
+        return platform::kErrorAccessDenied;
+    return m_inner.deleteFile(path);
+}
+
 }  // namespace brx::test

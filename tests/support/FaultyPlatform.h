@@ -4,7 +4,8 @@
 // one Windows path (a folder, or a drive root such as "Z:\") stop once a budget of bytes is
 // used up there: the write that would pass the budget writes nothing and fails with the given
 // error, as on a disk that fills up. With a budget of 0 the drive also reports no free space.
-// Renames and deletes are never refused: a failing disk still lets a program clean up.
+// Renames and deletes are refused only when asked for: a failing disk still lets a program
+// clean up, but a file held open elsewhere does not go.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,8 @@ class FaultyFiles : public platform::Files {
     void FailWritesAfter(std::string prefix, std::uint64_t bytes,
                          platform::ErrorCode error = platform::kErrorDiskFull);
     void Heal() { m_prefix.clear(); }
+    // From now on, deletes below `prefix` fail with access denied, as for a file in use.
+    void RefuseDeletes(std::string prefix);
     // A write was refused since the last FailWritesAfter.
     bool Tripped() const { return m_tripped; }
 
@@ -39,9 +42,7 @@ class FaultyFiles : public platform::Files {
     platform::ErrorCode removeDirectory(const std::string& path) override {
         return m_inner.removeDirectory(path);
     }
-    platform::ErrorCode deleteFile(const std::string& path) override {
-        return m_inner.deleteFile(path);
-    }
+    platform::ErrorCode deleteFile(const std::string& path) override;
     platform::ErrorCode moveFile(const std::string& from, const std::string& to) override {
         return m_inner.moveFile(from, to);
     }
@@ -85,7 +86,8 @@ class FaultyFiles : public platform::Files {
     bool Spend(std::uint64_t bytes);
 
     platform::Files& m_inner;
-    std::string m_prefix;  // upper case; empty when nothing fails
+    std::string m_prefix;       // upper case; empty when nothing fails
+    std::string m_undeletable;  // upper case; empty when every delete goes through
     std::uint64_t m_budget = 0;
     platform::ErrorCode m_error = platform::kErrorDiskFull;
     bool m_tripped = false;
