@@ -192,7 +192,7 @@ std::string BackupRun::TempDirectory() const {
     // Updating an archive needs room for its new copy. A TEMP folder that was never made is
     // made now; failing that, the Windows directory's own Temp folder serves.
     const std::string fallback = CheckPath(m_program.paths.tempDirectory);
-    if (platform::CreateDirectories(files, fallback)) return fallback;
+    if (platform::createDirectories(files, fallback)) return fallback;
     return m_program.paths.windowsDirectory + "Temp\\";
 }
 
@@ -362,7 +362,7 @@ bool BackupRun::PrepareRemovableTarget(Run& run) {
     auto& files = program.platform.files();
     const std::string caption = "Insert Disk - " + program.edition.title;
     const bool ready = m_packaging->DisketteReady(run.setDirectory[0]);
-    platform::CreateDirectories(files, run.setDirectory);
+    platform::createDirectories(files, run.setDirectory);
     auto cancelled = [&] {
         program.run.error = true;
         program.run.AddWarning(kBackupCanceled);
@@ -381,7 +381,7 @@ bool BackupRun::PrepareRemovableTarget(Run& run) {
     // the engine would only say that there is no room.
     const bool made = run.setDirectory.size() <= 3
                           ? files.driveReady(run.setDirectory.substr(0, 3))
-                          : platform::CreateDirectories(files, run.setDirectory);
+                          : platform::createDirectories(files, run.setDirectory);
     if (!made) {
         program.run.error = true;
         throw Error(ErrorKind::RunEnded, kUnableToCreate + run.setDirectory);

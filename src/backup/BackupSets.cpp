@@ -71,13 +71,13 @@ std::optional<std::string> BackupSets::ChooseSetDirectory(const SetRequest& requ
     auto& files = m_platform.files();
     const std::string target = CheckPath(request.target);
     auto create = [&](const std::string& directory) {
-        if (!platform::CreateDirectories(files, directory))
+        if (!platform::createDirectories(files, directory))
             throw Error(ErrorKind::General, kUnableToCreate + directory);
     };
 
     if (request.kind != TargetKind::Fixed && !request.treatAsHardDrive) {
         // The disk may not be in the drive yet; the run asks for it before writing.
-        platform::CreateDirectories(files, target);
+        platform::createDirectories(files, target);
         return target;
     }
 
@@ -102,7 +102,7 @@ std::optional<std::string> BackupSets::ChooseSetDirectory(const SetRequest& requ
     MarkUnfinished(target);
     int found = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (platform::UpperCase(entries[i]) == platform::UpperCase(target)) {
+        if (platform::upperCase(entries[i]) == platform::upperCase(target)) {
             found = static_cast<int>(i) + 1;
             break;
         }
@@ -185,10 +185,10 @@ void BackupSets::Discard(const std::string& directory) {
 void BackupSets::ListUnlistedSets() {
     auto& files = m_platform.files();
     std::vector<std::string> listed;
-    for (const std::string& entry : Entries()) listed.push_back(platform::UpperCase(entry));
+    for (const std::string& entry : Entries()) listed.push_back(platform::upperCase(entry));
     int next = static_cast<int>(listed.size()) + 1;
     const auto list = [&](const std::string& directory) {
-        const std::string upper = platform::UpperCase(directory);
+        const std::string upper = platform::upperCase(directory);
         if (!IsUnfinished(directory) ||
             std::find(listed.begin(), listed.end(), upper) != listed.end())
             return;
@@ -198,7 +198,7 @@ void BackupSets::ListUnlistedSets() {
         ++next;
     };
     // Configuration 1 backs up into the program's directory until it is given a target.
-    const std::string programDirectory = platform::FolderPart(m_file);
+    const std::string programDirectory = platform::folderPart(m_file);
     for (int config = 1; config <= 4; ++config) {
         const std::string target = m_platform.profile().readString(
             m_file, core::section::kBackupPreferences + std::to_string(config), core::key::kTarget,
@@ -215,17 +215,17 @@ void BackupSets::ListUnlistedSets() {
 void BackupSets::RemoveLeftovers() {
     auto& files = m_platform.files();
     ListUnlistedSets();
-    const std::string suffix = platform::UpperCase(kTemporaryArchiveSuffix);
+    const std::string suffix = platform::upperCase(kTemporaryArchiveSuffix);
     for (const std::string& entry : Entries()) {
         const std::string directory = CheckPath(entry);
         if (!IsUnfinished(directory)) continue;
         for (const auto& found : files.find(directory + "*" + kTemporaryArchiveSuffix)) {
-            const std::string name = platform::UpperCase(found.name);
+            const std::string name = platform::upperCase(found.name);
             if (found.isDirectory() || name.size() < suffix.size() ||
                 name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
                 continue;
             (void)files.setAttributes(directory + found.name, platform::kAttrNormal);
-            platform::DiscardFile(files, directory + found.name);
+            platform::discardFile(files, directory + found.name);
         }
     }
 }
@@ -264,8 +264,8 @@ SetListing BackupSets::FillList() {
         }
         Write(kShortPrefix + std::to_string(n), ShortFileName(files, *value));
         SetRow row;
-        row.name = platform::FileNamePart(bare);
-        row.parent = platform::FolderPart(bare);
+        row.name = platform::fileNamePart(bare);
+        row.parent = platform::folderPart(bare);
         row.modified = FormatModified(info->modified);
         row.unfinished = IsUnfinished(*value);
         listing.rows.push_back(row);

@@ -12,9 +12,9 @@
 namespace brx::backup {
 
 using brx::files::MatchesMask;
-using platform::EqualNoCase;
-using platform::FolderPart;
-using platform::UpperCase;
+using platform::equalNoCase;
+using platform::folderPart;
+using platform::upperCase;
 
 namespace {
 
@@ -87,13 +87,13 @@ std::string PackedName(const std::string& fileName) {
 
 bool AskForAnotherDisk(core::Ui& ui, const std::string& title, const std::string& source) {
     return ui.AskForDisk("Please Insert Another Disk - " + title,
-                         platform::FileNamePart(source) + " not found.  " +
+                         platform::fileNamePart(source) + " not found.  " +
                              "If it is on another disk, please insert it and press Retry.",
                          core::MessageButtons::RetryCancel, core::MessageIcon::Error);
 }
 
 bool AskForArchiveDisk(core::Ui& ui, const std::string& title, const std::string& archive) {
-    return ui.AskForDisk(platform::FileNamePart(archive) + " not Found - " + title, kNextDiskText,
+    return ui.AskForDisk(platform::fileNamePart(archive) + " not Found - " + title, kNextDiskText,
                          core::MessageButtons::RetryCancel);
 }
 
@@ -141,7 +141,7 @@ void Packaging::TotalPercentDone(int percent) {
 
 std::string Packaging::ProfileSuffix(const std::string& path) {
     // Files below a profiles folder say whose profile they come from.
-    const std::size_t at = UpperCase(path).find("\\PROFILES\\");
+    const std::size_t at = upperCase(path).find("\\PROFILES\\");
     if (at == std::string::npos) return {};
     const std::size_t begin = at + 10;
     const std::size_t end = path.find('\\', begin);
@@ -199,8 +199,8 @@ void Packaging::ProduceArchive(const std::string& archive, const std::vector<std
         m_run.blockBytesUsed += size;
         const std::string name = m_engine.ZipName();
         const bool firstBlock =
-            name.size() >= 4 && EqualNoCase(name.substr(name.size() - 4), ".001");
-        if (!EqualNoCase(name, archive) && !firstBlock) m_run.blockBytesUsed = size;
+            name.size() >= 4 && equalNoCase(name.substr(name.size() - 4), ".001");
+        if (!equalNoCase(name, archive) && !firstBlock) m_run.blockBytesUsed = size;
     }
     m_lastArchiveWhole = m_engine.EndCentral().ThisDiskNumber == 0;
     auto& files = m_platform.files();
@@ -208,11 +208,11 @@ void Packaging::ProduceArchive(const std::string& archive, const std::vector<std
         files.exists(m_engine.ZipName())) {
         // Nothing to back up (an incremental run without changes): leave no empty archive.
         (void)files.setAttributes(m_engine.ZipName(), platform::kAttrNormal);
-        platform::DiscardFile(files, m_engine.ZipName());
+        platform::discardFile(files, m_engine.ZipName());
     }
     if (m_options.verify && m_engine.MultiZipInfo.MultiMode == zip::mmNone &&
         files.exists(archive)) {
-        m_ui.SetProgressStatus("Verifying " + platform::FileNamePart(archive));
+        m_ui.SetProgressStatus("Verifying " + platform::fileNamePart(archive));
         bool good = false;
         try {
             good = m_engine.TestArchive();
@@ -239,7 +239,7 @@ void Packaging::ProcessFile(const std::string& source, const std::string& destin
     try {
         switch (mode) {
             case FileMode::Pack:
-                m_ui.SetProgressStatus("Producing " + platform::FileNamePart(destination) +
+                m_ui.SetProgressStatus("Producing " + platform::fileNamePart(destination) +
                                        ProfileSuffix(source));
                 ProduceArchive(destination, {source}, flag);
                 break;
@@ -253,7 +253,7 @@ void Packaging::ProcessFile(const std::string& source, const std::string& destin
                 break;
         }
     } catch (const std::exception& error) {
-        if (HasKind(error, ErrorKind::RunEnded)) throw;
+        if (hasKind(error, ErrorKind::RunEnded)) throw;
         Fail(source, error.what());
     }
     if (mode != FileMode::Copy) AdvanceRun(step);
@@ -263,11 +263,11 @@ void Packaging::ProcessFile(const std::string& source, const std::string& destin
 void Packaging::PackFiles(const std::vector<std::string>& sources, const std::string& archive,
                           int step) {
     try {
-        m_ui.SetProgressStatus("Producing " + platform::FileNamePart(archive) +
+        m_ui.SetProgressStatus("Producing " + platform::fileNamePart(archive) +
                                (sources.empty() ? std::string() : ProfileSuffix(sources.front())));
         ProduceArchive(archive, sources, false);
     } catch (const std::exception& error) {
-        if (HasKind(error, ErrorKind::RunEnded)) throw;
+        if (hasKind(error, ErrorKind::RunEnded)) throw;
         Fail(archive, error.what());
     }
     AdvanceRun(step);
@@ -310,24 +310,24 @@ void Packaging::PackWhole(const std::vector<std::string>& sources, const std::st
     // Built beside the archive and renamed over it when whole: an old archive there keeps its
     // place until then and gives no entries to the new one.
     const std::string temporary = archive + zip::kTemporarySuffix;
-    platform::DiscardFile(files, temporary);
-    m_ui.SetProgressStatus("Producing " + platform::FileNamePart(archive));
+    platform::discardFile(files, temporary);
+    m_ui.SetProgressStatus("Producing " + platform::fileNamePart(archive));
     try {
         ProduceArchive(temporary, sources, false);
     } catch (const std::exception& error) {
-        platform::DiscardFile(files, temporary);
+        platform::discardFile(files, temporary);
         Fail(archive, error.what());
     }
     if (!files.exists(temporary) ||
         files.replaceFile(temporary, archive) != platform::kErrorSuccess) {
-        platform::DiscardFile(files, temporary);
+        platform::discardFile(files, temporary);
         Fail(archive, "Cannot copy " + temporary + " to " + archive);
     }
     m_run.fileCount = count + 1;
 }
 
 void Packaging::CopyOne(const std::string& source, const std::string& destination, FileMode) {
-    m_ui.SetProgressStatus("Copying " + platform::FileNamePart(destination) +
+    m_ui.SetProgressStatus("Copying " + platform::fileNamePart(destination) +
                            ProfileSuffix(source));
     auto& files = m_platform.files();
     auto failed = [&] {
@@ -358,7 +358,7 @@ void Packaging::CopyOne(const std::string& source, const std::string& destinatio
     }
     if (ok) ok = files.replaceFile(temporary, destination) == platform::kErrorSuccess;
     if (!ok) {
-        platform::DiscardFile(files, temporary);
+        platform::discardFile(files, temporary);
         return failed();
     }
     // The copy is whole; should its time not take, it only looks newer than its source.
@@ -368,13 +368,13 @@ void Packaging::CopyOne(const std::string& source, const std::string& destinatio
 
 void Packaging::ExtractOne(const std::string& source, const std::string& destination,
                            bool recreate) {
-    m_ui.SetProgressStatus("Unzipping " + platform::FileNamePart(source));
+    m_ui.SetProgressStatus("Unzipping " + platform::fileNamePart(source));
     m_engine.SetZipName(source);
     m_engine.DoAll = true;
     m_engine.TempPath = m_paths.temp;
     m_engine.Password = m_options.password;
     m_engine.RecreateDirs = recreate;
-    m_engine.SetDestDir(FolderPart(destination));
+    m_engine.SetDestDir(folderPart(destination));
     struct Reset {
         zip::ZipEngine& engine;
         ~Reset() {
@@ -445,7 +445,7 @@ void Packaging::AttrCopy(const std::string& source, const std::string& destinati
 
 void Packaging::BackupFile(const std::string& source, const std::string& setDirectory,
                            bool compress, int step) {
-    const std::string name = platform::FileNamePart(source);
+    const std::string name = platform::fileNamePart(source);
     if (compress)
         AttrCopy(source, setDirectory + PackedName(name), false, FileMode::Pack, step);
     else
@@ -469,7 +469,7 @@ std::string ShellFolderValue(OpenKey& key, const std::string& prefix,
     std::string text = key.Text(prefix + valueName);
     if (!text.empty()) return text;
     for (const auto& [ours, windows] : kWindowsValueNames)
-        if (EqualNoCase(valueName, ours)) return key.Text(prefix + windows);
+        if (equalNoCase(valueName, ours)) return key.Text(prefix + windows);
     return {};
 }
 
@@ -489,8 +489,8 @@ Packaging::Sources Packaging::ProfileSources(const std::string& folder,
     {
         OpenKey key(m_platform.registry(), platform::kHKeyLocalMachine, kCommonShellFoldersKey);
         if (key) {
-            if (EqualNoCase(valueName, "Programs"))
-                common = FolderPart(RemoveBackSl(key.Text("Common Startup")));
+            if (equalNoCase(valueName, "Programs"))
+                common = folderPart(RemoveBackSl(key.Text("Common Startup")));
             else
                 common = ShellFolderValue(key, "Common ", valueName);
             if (result.named.empty()) result.named = common;
@@ -501,7 +501,7 @@ Packaging::Sources Packaging::ProfileSources(const std::string& folder,
     std::vector<std::string> seen;
     for (const auto& candidate : candidates) {
         if (candidate.empty() || !files.isDirectory(RemoveBackSl(candidate))) continue;
-        const std::string key = UpperCase(ShortFileName(files, CheckPath(candidate)));
+        const std::string key = upperCase(ShortFileName(files, CheckPath(candidate)));
         if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
         seen.push_back(key);
         result.folders.push_back(CheckPath(candidate));
@@ -529,7 +529,7 @@ void Packaging::ZipDir(const std::string& archive, int step, bool pack, const st
             return;
         }
         try {
-            m_ui.SetProgressStatus("Unzipping " + platform::FileNamePart(archive));
+            m_ui.SetProgressStatus("Unzipping " + platform::fileNamePart(archive));
             m_engine.SetZipName(found);
             m_engine.SetDestDir("");
             m_engine.RecreateDirs = true;
@@ -568,7 +568,7 @@ void Packaging::ZipDir(const std::string& archive, int step, bool pack, const st
     m_sharesOfWrite = static_cast<int>(sources.size());
     try {
         if (!sources.empty()) {
-            m_ui.SetProgressStatus("Producing " + platform::FileNamePart(archive) +
+            m_ui.SetProgressStatus("Producing " + platform::fileNamePart(archive) +
                                    ProfileSuffix(sources.front()));
             ProduceArchive(archive, list, true);
         }
@@ -591,7 +591,7 @@ std::string Packaging::TargetRoot() const {
 
 std::string Packaging::CopyPathFor(const std::string& baseDirectory,
                                    const std::string& source) const {
-    std::string folder = FolderPart(source);
+    std::string folder = folderPart(source);
     if (m_options.replace) {
         // "C:\WINNT\" becomes "WINNT\": a replaced set keeps one tree however often it is written.
         if (folder.size() >= 2 && folder[1] == ':') folder.erase(0, 2);
@@ -599,12 +599,12 @@ std::string Packaging::CopyPathFor(const std::string& baseDirectory,
     } else {
         folder.erase(std::remove(folder.begin(), folder.end(), ':'), folder.end());
     }
-    return baseDirectory + folder + platform::FileNamePart(source);
+    return baseDirectory + folder + platform::fileNamePart(source);
 }
 
 bool Packaging::Excluded(const std::string& folder, const std::string& fullPath,
                          const std::vector<std::string>& excludes) const {
-    const std::string upperPath = UpperCase(fullPath);
+    const std::string upperPath = upperCase(fullPath);
     for (const auto& entry : excludes) {
         if (entry.empty()) continue;
         std::string mask = entry;
@@ -615,15 +615,15 @@ bool Packaging::Excluded(const std::string& folder, const std::string& fullPath,
             mask.erase(0, 1);
             ownFolderOnly = true;
         }
-        if (ownFolderOnly && !EqualNoCase(FolderPart(mask), folder)) continue;
-        if (MatchesMask(UpperCase(mask), upperPath)) return true;
+        if (ownFolderOnly && !equalNoCase(folderPart(mask), folder)) continue;
+        if (MatchesMask(upperCase(mask), upperPath)) return true;
     }
     return false;
 }
 
 void Packaging::CopyDir(const std::string& archive, const std::vector<std::string>& list,
                         const std::vector<std::string>& excludes) {
-    const std::string base = FolderPart(archive);
+    const std::string base = folderPart(archive);
     for (std::string entry : list) {
         if (m_run.cancel) return;
         bool recursive = true;
@@ -633,9 +633,9 @@ void Packaging::CopyDir(const std::string& archive, const std::vector<std::strin
             entry.erase(0, 1);
             recursive = false;
         }
-        std::string mask = platform::FileNamePart(entry);
+        std::string mask = platform::fileNamePart(entry);
         if (mask.empty()) mask = "*";
-        CopyTree(base, FolderPart(entry), mask, recursive, excludes);
+        CopyTree(base, folderPart(entry), mask, recursive, excludes);
     }
 }
 
@@ -682,7 +682,7 @@ bool Packaging::WaitForRoom(const std::string& destination, std::uint64_t size) 
             return false;
         if (wasMinimized) m_ui.MinimizeApplication();
         if (m_options.deleteFiles) ClearDisk(destination.substr(0, 3));
-        platform::CreateDirectories(files, FolderPart(destination));
+        platform::createDirectories(files, folderPart(destination));
     }
 }
 
@@ -694,7 +694,7 @@ void Packaging::CopyTreeFile(const std::string& baseDirectory, const std::string
         auto probe = files.open(source, platform::OpenMode::Read);
         if (!probe.file) {
             // A file Windows keeps open (a loaded hive, a log) is taken at the next start.
-            platform::CreateDirectories(files, FolderPart(copy));
+            platform::createDirectories(files, folderPart(copy));
             NoteInUse(source, copy);
             return;
         }
@@ -703,14 +703,14 @@ void Packaging::CopyTreeFile(const std::string& baseDirectory, const std::string
         m_run.cancel = true;
         return;
     }
-    if (!platform::CreateDirectories(files, FolderPart(copy))) return;
+    if (!platform::createDirectories(files, folderPart(copy))) return;
     {
         // A name the target cannot take is skipped before anything is copied.
         const std::string probe = copy + zip::kTemporarySuffix;
         auto created = files.open(probe, platform::OpenMode::Write);
         if (!created.file) return;
         created.file.close();
-        platform::DiscardFile(files, probe);
+        platform::discardFile(files, probe);
     }
     const long before = m_run.fileCount;
     AttrCopy(source, copy, false, FileMode::Copy, 0);
@@ -752,7 +752,7 @@ void Packaging::ClearDisk(const std::string& root) {
 void Packaging::GetNextDisk(int nextDisk, std::string& fileName) {
     auto& files = m_platform.files();
     if (m_run.backupDirection) {
-        const std::string name = platform::FileNamePart(fileName);
+        const std::string name = platform::fileNamePart(fileName);
         std::string text;
         if (nextDisk == 0)
             text = "Please insert the last disk";
@@ -770,14 +770,14 @@ void Packaging::GetNextDisk(int nextDisk, std::string& fileName) {
         const std::string& set = m_options.setDirectory;
         if (nextDisk >= 2 && m_options.deleteFiles && !set.empty() && set != "\\")
             ClearDisk(set.substr(0, 3));
-        if (!set.empty() && set != "\\") platform::CreateDirectories(files, set);
+        if (!set.empty() && set != "\\") platform::createDirectories(files, set);
         return;
     }
 
     // Blocks carry their number in their extension; the part of a spanned archive has the
     // archive's own name on every disk, whatever that name is ("registry.daz", "win.inz").
     std::string name = fileName;
-    const std::string extension = platform::FileNamePart(name).find('.') == std::string::npos
+    const std::string extension = platform::fileNamePart(name).find('.') == std::string::npos
                                       ? std::string()
                                       : name.substr(name.rfind('.') + 1);
     const bool blockNamed =
@@ -810,7 +810,7 @@ void Packaging::InCompleteZip(zip::TIncompleteZipMode& mode) {
     }
     const bool retry = m_ui.AskForDisk(
         "End of Zip File not Found - " + m_paths.title,
-        "Please Insert the Last Disk with " + platform::FileNamePart(m_engine.ZipName()) +
+        "Please Insert the Last Disk with " + platform::fileNamePart(m_engine.ZipName()) +
             " on it.\n\n" + "Click Cancel to read only the files on this disk or to quit.",
         core::MessageButtons::RetryCancel, core::MessageIcon::Error);
     if (retry) {

@@ -85,7 +85,7 @@ std::string NameByNumber(const std::optional<std::string>& newestEntry, const st
     long long number = 0;
     if (newestEntry) {
         const std::string path = RemoveBackSl(*newestEntry);
-        const std::string last = platform::FileNamePart(path);
+        const std::string last = platform::fileNamePart(path);
         bool digits = !last.empty() && last.size() < 18;
         for (char c : last) digits = digits && std::isdigit(static_cast<unsigned char>(c));
         if (digits) number = std::stoll(last);

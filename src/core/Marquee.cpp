@@ -224,7 +224,7 @@ class MarqueeBuilder {
             engine.ReadDirectory();
             for (int i = 0; i < engine.EntryCount(); ++i)
                 for (const char* hive : kMachineHives)
-                    if (platform::EqualNoCase(engine.EntryFileName(i), hive))
+                    if (platform::equalNoCase(engine.EntryFileName(i), hive))
                         total += engine.EntryUncompressedSize(i);
             engine.CloseArchive();
         } catch (const std::exception&) {

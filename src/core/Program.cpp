@@ -20,7 +20,7 @@ SettingsStore& Program::Settings() {
 
 void Program::SetProgramPath(const std::string& programPath) {
     paths.programPath = programPath;
-    paths.programDirectory = platform::FolderPart(programPath);
+    paths.programDirectory = platform::folderPart(programPath);
     paths.settingsFile = paths.programDirectory + kSettingsFileName;
     paths.helpFile = paths.programDirectory + edition.helpFile;
     m_settings = std::make_unique<SettingsStore>(platform, paths.programDirectory);

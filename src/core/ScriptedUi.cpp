@@ -52,7 +52,7 @@ std::optional<std::string> ScriptedUi::AnswerText(const std::string& caption,
     const auto line = NextAnswer();
     if (!line) return m_unanswered.TextFor(caption, prompt, initial);
     m_unanswered.Answered();
-    if (platform::LowerCase(*line) == "cancel") return std::nullopt;
+    if (platform::lowerCase(*line) == "cancel") return std::nullopt;
     return line;
 }
 
@@ -116,7 +116,7 @@ std::optional<std::string> ScriptedUi::ChooseOpenFile(const std::string& title,
     std::optional<std::string> answer;
     if (auto line = NextAnswer()) {
         m_unanswered.Answered();
-        if (platform::LowerCase(*line) != "cancel") answer = std::move(line);
+        if (platform::lowerCase(*line) != "cancel") answer = std::move(line);
     }
     if (m_messages) *m_messages << title << ": " << initialDirectory << std::endl;
     Record(UiEvent::Kind::OpenFile, title, initialDirectory).answer = answer.value_or("Cancel");

@@ -47,7 +47,7 @@ std::string Numbered(const char* name, int number) {
 
 // Inserts `insert` before the first occurrence of `letter` (either case).
 void InsertBefore(std::string& format, char letter, const std::string& insert) {
-    const std::string upper = platform::UpperCase(format);
+    const std::string upper = platform::upperCase(format);
     const auto at = upper.find(letter);
     if (at != std::string::npos) format.insert(at, insert);
 }
@@ -119,7 +119,7 @@ void SettingsFile::DeleteKey(const std::string& section, const std::string& key)
 void SettingsFile::EraseSection(const std::string& section) {
     const auto sections = Sections();
     const bool present = std::any_of(sections.begin(), sections.end(), [&](const std::string& s) {
-        return platform::UpperCase(s) == platform::UpperCase(section);
+        return platform::upperCase(s) == platform::upperCase(section);
     });
     if (!present) return;
     if (!m_profile.deleteSection(m_path, section)) FailWrite();
@@ -344,10 +344,10 @@ void SettingsStore::WriteDate(const std::string& section) {
 
 std::string DefaultDateFormat(const std::string& localeShortDate) {
     std::string format = localeShortDate.empty() ? "mm/dd/yyyy" : localeShortDate;
-    if (platform::UpperCase(format).find("MM") == std::string::npos) InsertBefore(format, 'M', "M");
-    if (platform::UpperCase(format).find("DD") == std::string::npos) InsertBefore(format, 'D', "d");
-    if (platform::UpperCase(format).find("YYYY") == std::string::npos) {
-        const auto at = platform::UpperCase(format).find("YY");
+    if (platform::upperCase(format).find("MM") == std::string::npos) InsertBefore(format, 'M', "M");
+    if (platform::upperCase(format).find("DD") == std::string::npos) InsertBefore(format, 'D', "d");
+    if (platform::upperCase(format).find("YYYY") == std::string::npos) {
+        const auto at = platform::upperCase(format).find("YY");
         if (at != std::string::npos) format.insert(at, "yy");
     }
     return format;

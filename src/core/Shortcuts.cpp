@@ -21,7 +21,7 @@ void MakeShortcut(platform::Platform& platform, const std::string& programPath,
     platform::ShellLink link;
     link.target = target;
     link.arguments = arguments;
-    link.workingDirectory = platform::FolderPart(programPath);
+    link.workingDirectory = platform::folderPart(programPath);
     link.description = description;
     link.show = platform::ShowWindow::Normal;
     link.hotKey = 0;

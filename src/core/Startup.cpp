@@ -135,7 +135,7 @@ void HandleBootupAction(Program& program) {
     SettingsFile& file = program.Settings().File();
     const int action = file.ReadInteger(section::kBootup, key::kAction, 0);
     if (action != 1 && action != 2) return;
-    platform::DiscardFile(program.platform.files(), program.paths.programDirectory + "compact.reg");
+    platform::discardFile(program.platform.files(), program.paths.programDirectory + "compact.reg");
     file.WriteInteger(section::kBootup, key::kAction, 0);
     program.runFlags.items[kRunDorAdur] = false;
     program.runFlags.openOnDorAdur = true;
@@ -159,7 +159,7 @@ void HandleBootup(Program& program) {
 void RemoveFirstLineWithPrefix(platform::Platform& platform, const std::string& path,
                                const std::string& prefix) {
     platform::Files& files = platform.files();
-    const std::string directory = platform::WithoutBackslash(platform::FolderPart(path));
+    const std::string directory = platform::withoutBackslash(platform::folderPart(path));
     const std::string temporary = platform.system().tempFileName(directory, "BRX");
     if (temporary.empty()) return;
 
@@ -171,7 +171,7 @@ void RemoveFirstLineWithPrefix(platform::Platform& platform, const std::string& 
         if (!out.file || (!in.file && in.error != platform::kErrorFileNotFound &&
                           in.error != platform::kErrorPathNotFound)) {
             out.file.close();
-            platform::DiscardFile(files, temporary);
+            platform::discardFile(files, temporary);
             return;
         }
         if (in.file) {
@@ -197,12 +197,12 @@ void RemoveFirstLineWithPrefix(platform::Platform& platform, const std::string& 
         }
     }
     if (!written) {
-        platform::DiscardFile(files, temporary);
+        platform::discardFile(files, temporary);
         return;
     }
     const platform::ErrorCode removed = files.deleteFile(path);
     if (removed != platform::kErrorSuccess && removed != platform::kErrorFileNotFound) {
-        platform::DiscardFile(files, temporary);
+        platform::discardFile(files, temporary);
         return;
     }
     // Should the move fail, the temporary keeps the text: better than no file at all.
@@ -213,11 +213,11 @@ void HandleClean(Program& program, const std::vector<std::string>& words) {
     platform::Files& files = program.platform.files();
     if (words.size() >= 3) {
         if (words[1] == "delete")
-            platform::DiscardFile(files, words[2]);
+            platform::discardFile(files, words[2]);
         else
             RemoveFirstLineWithPrefix(program.platform, words[2], words[1]);
     }
-    platform::DiscardFile(files, program.settings.startUp + kCleanupShortcut);
+    platform::discardFile(files, program.settings.startUp + kCleanupShortcut);
 }
 
 std::chrono::sys_days Days(const platform::LocalTime& time) {
@@ -281,8 +281,8 @@ void ComputeFirstPaths(Program& program) {
     platform::System& system = program.platform.system();
     SystemPaths& paths = program.paths;
     if (paths.programPath.empty()) program.SetProgramPath(system.programPath());
-    paths.windowsDirectory = CheckPath(platform::UpperCase(system.windowsDirectory()));
-    paths.systemDirectory = CheckPath(platform::UpperCase(system.systemDirectory()));
+    paths.windowsDirectory = CheckPath(platform::upperCase(system.windowsDirectory()));
+    paths.systemDirectory = CheckPath(platform::upperCase(system.systemDirectory()));
     paths.windowsDrive = paths.windowsDirectory.substr(0, 2);
     paths.startupFolder = StartupFolder(program);
     paths.userProfile = UserProfile(program);
@@ -291,7 +291,7 @@ void ComputeFirstPaths(Program& program) {
     const std::string user =
         file.ReadString(section::kDefaultDirectories, "User", paths.userProfile);
     program.settings.user = user.empty() ? paths.userProfile : CheckPath(user);
-    const std::string startUp = CheckPath(platform::UpperCase(
+    const std::string startUp = CheckPath(platform::upperCase(
         file.ReadString(section::kDefaultDirectories, "StartUp", paths.startupFolder)));
     program.settings.startUp =
         program.platform.files().isDirectory(startUp) ? startUp : paths.startupFolder;
@@ -354,7 +354,7 @@ void MaintainStartupShortcut(Program& program, const std::string& description) {
     } catch (const Error&) {
         target.clear();
     }
-    if (platform::UpperCase(target) != platform::UpperCase(programPath))
+    if (platform::upperCase(target) != platform::upperCase(programPath))
         MakeShortcut(platform, programPath, programPath, "bootup", link, description);
 }
 
@@ -404,7 +404,7 @@ StartupOutcome Startup::Enter(const std::vector<std::string>& words) {
     if (first == "bootup") HandleBootup(program);
     if (first == "temporary") {
         program.paths.startupFolder = StartupFolder(program);
-        platform::DiscardFile(program.platform.files(),
+        platform::discardFile(program.platform.files(),
                               program.paths.startupFolder + kOldStartupShortcut);
     }
     if (!words.empty() && !flags.Any()) flags.endWithoutWindow = true;
@@ -421,8 +421,8 @@ void Startup::FirstRunAfterInstallation() {
         (void)files.copyFile(directory + "unzip.exe", "c:\\unzip.exe", false);
     }
     if (files.exists(directory + "command.com"))
-        platform::DiscardFile(files, directory + "command.com");
-    platform::DiscardFile(files, directory + "afterset.bat");
+        platform::discardFile(files, directory + "command.com");
+    platform::discardFile(files, directory + "afterset.bat");
 }
 
 void Startup::PrepareSettingsAndPaths() {

@@ -31,7 +31,7 @@ Answer EscapeAnswer(MessageButtons buttons) {
 }
 
 std::optional<Answer> ParseAnswer(const std::string& word) {
-    const std::string lower = platform::LowerCase(word);
+    const std::string lower = platform::lowerCase(word);
     if (lower == "yes" || lower == "y") return Answer::Yes;
     if (lower == "no" || lower == "n") return Answer::No;
     if (lower == "ok") return Answer::Ok;

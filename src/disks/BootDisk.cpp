@@ -47,7 +47,7 @@ void CopyBootFiles(core::Program& program, BootDiskWork& work, char drive) {
 void OfferRegBack(core::Program& program, BootDiskWork& work) {
     if (!program.ui.AskYesNo(kCaptionRegBack, kMsgRegBackQuestion)) return;
     const std::string regBack = program.paths.windowsDirectory + "Repair\\RegBack\\";
-    platform::CreateDirectories(program.platform.files(), regBack);
+    platform::createDirectories(program.platform.files(), regBack);
     work.SaveRegistry(regBack, 10);
     work.SetProgressParts(1, 0);
 }

@@ -82,7 +82,7 @@ bool MatchFolded(std::string_view mask, std::string_view text) {
 }  // namespace
 
 bool MatchesMask(std::string_view mask, std::string_view text) {
-    return MatchFolded(platform::UpperCase(mask), platform::UpperCase(text));
+    return MatchFolded(platform::upperCase(mask), platform::upperCase(text));
 }
 
 }  // namespace brx::files

@@ -6,8 +6,8 @@
 
 namespace brx::files {
 
-using platform::FolderPart;
-using platform::UpperCase;
+using platform::folderPart;
+using platform::upperCase;
 
 namespace {
 
@@ -73,7 +73,7 @@ PackageDefinition Packages::LoadPackage(int index, const std::string& currentFol
     PackageDefinition package;
     package.name = Read(section, kFileNameKey);
     auto path = m_profile.read(m_file, section, kPathKey);
-    package.folder = FolderPart(path ? *path : currentFolder);
+    package.folder = folderPart(path ? *path : currentFolder);
 
     for (int k = 0;; ++k) {
         std::string value = Read(section, kFileTypeKey + std::to_string(k));
@@ -164,7 +164,7 @@ ExpandedPackage Packages::ExpandPackage(int index) {
     const std::string section = SectionName(index);
     ExpandedPackage expanded;
     expanded.name = Read(section, kFileNameKey);
-    const std::string folder = FolderPart(Read(section, kPathKey));
+    const std::string folder = folderPart(Read(section, kPathKey));
     auto withFolder = [&](const std::string& entry) {
         return HasFolderPart(entry) ? entry : folder + entry;
     };
@@ -208,13 +208,13 @@ class Estimator {
         : m_files(files), m_exclusions(std::move(exclusions)), m_pump(pump) {}
 
     void Count(const std::string& path, bool recursive) {
-        const std::string folder = FolderPart(path);
-        const std::string mask = platform::FileNamePart(path);
-        const std::string upperFolder = UpperCase(folder);
+        const std::string folder = folderPart(path);
+        const std::string mask = platform::fileNamePart(path);
+        const std::string upperFolder = upperCase(folder);
         for (const auto& entry : m_files.find(path)) {
             if (m_pump) m_pump();
             if (entry.isDirectory()) continue;
-            if (Excluded(upperFolder, UpperCase(entry.name))) continue;
+            if (Excluded(upperFolder, upperCase(entry.name))) continue;
             ++m_estimate.files;
             m_estimate.bytes += entry.size;
         }
@@ -243,12 +243,12 @@ class Estimator {
 };
 
 Exclusion MakeExclusion(const std::string& entry) {
-    if (!entry.empty() && entry[0] == '>') return {UpperCase(entry.substr(1)), {}};
+    if (!entry.empty() && entry[0] == '>') return {upperCase(entry.substr(1)), {}};
     if (!entry.empty() && (entry[0] == '\\' || entry[0] == '|')) {
-        std::string mask = UpperCase(entry.substr(1));
-        return {mask, FolderPart(mask)};
+        std::string mask = upperCase(entry.substr(1));
+        return {mask, folderPart(mask)};
     }
-    return {UpperCase(entry), {}};
+    return {upperCase(entry), {}};
 }
 
 }  // namespace

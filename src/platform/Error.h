@@ -50,7 +50,7 @@ class Error : public std::runtime_error {
 
 // Whether `error` is an Error of `kind`: for the catch that lets one kind through and handles
 // every other failure.
-inline bool HasKind(const std::exception& error, ErrorKind kind) {
+inline bool hasKind(const std::exception& error, ErrorKind kind) {
     const auto* ours = dynamic_cast<const Error*>(&error);
     return ours != nullptr && ours->kind() == kind;
 }

@@ -170,7 +170,7 @@ class Files {
 
 // Removes a file nobody wants any more: a temporary, or what a failed write had begun. Should
 // that fail too there is nothing better to do; the file is no more than a crash would leave.
-inline void DiscardFile(Files& files, const std::string& path) {
+inline void discardFile(Files& files, const std::string& path) {
     (void)files.deleteFile(path);
 }
 

@@ -68,28 +68,28 @@ std::string Fold(std::string_view text, Case to) {
 
 }  // namespace
 
-std::string UpperCase(std::string_view text) {
+std::string upperCase(std::string_view text) {
     return Fold(text, Case::Upper);
 }
 
-std::string LowerCase(std::string_view text) {
+std::string lowerCase(std::string_view text) {
     return Fold(text, Case::Lower);
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && UpperCase(a) == UpperCase(b);
+bool equalNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && upperCase(a) == upperCase(b);
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equalNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+bool endsWithNoCase(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() &&
-           EqualNoCase(text.substr(text.size() - suffix.size()), suffix);
+           equalNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
-bool IsPathSeparator(char c) {
+bool isPathSeparator(char c) {
     return c == '\\' || c == '/' || c == ':';
 }
 
@@ -101,38 +101,38 @@ std::size_t LastSeparator(std::string_view path) {
 
 }  // namespace
 
-std::string FileNamePart(std::string_view path) {
+std::string fileNamePart(std::string_view path) {
     const std::size_t slash = LastSeparator(path);
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::string FolderPart(std::string_view path) {
+std::string folderPart(std::string_view path) {
     const std::size_t slash = LastSeparator(path);
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
-std::string DriveRoot(std::string_view path) {
+std::string driveRoot(std::string_view path) {
     if (path.size() >= 2 && path[1] == ':') return std::string(path.substr(0, 2)) + "\\";
     return {};
 }
 
-std::string WithBackslash(std::string_view path) {
+std::string withBackslash(std::string_view path) {
     std::string out(path);
     if (out.empty() || out.back() != '\\') out += '\\';
     return out;
 }
 
-std::string WithoutBackslash(std::string_view path) {
+std::string withoutBackslash(std::string_view path) {
     if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
     return std::string(path);
 }
 
-std::string JoinPath(std::string_view folder, std::string_view name) {
+std::string joinPath(std::string_view folder, std::string_view name) {
     while (!name.empty() && name.front() == '\\') name.remove_prefix(1);
-    return folder.empty() ? std::string(name) : WithBackslash(folder) + std::string(name);
+    return folder.empty() ? std::string(name) : withBackslash(folder) + std::string(name);
 }
 
-std::string ShortComponent(std::string_view name) {
+std::string shortComponent(std::string_view name) {
     std::string text;
     bool altered = false;
     const std::size_t lastDot = name.rfind('.');
@@ -173,31 +173,31 @@ std::string ShortOfExisting(Files& files, const std::string& path, const std::st
 std::string ShortWithoutTrailing(Files& files, const std::string& path) {
     if (auto fromSystem = files.shortPathName(path)) return *fromSystem;
     const std::size_t slash = path.rfind('\\');
-    if (slash == std::string::npos) return ShortComponent(path);
+    if (slash == std::string::npos) return shortComponent(path);
     const std::string directory = path.substr(0, slash + 1);
     const std::string name = path.substr(slash + 1);
     const std::string shortName =
-        files.exists(path) ? ShortOfExisting(files, path, name) : ShortComponent(name);
+        files.exists(path) ? ShortOfExisting(files, path, name) : shortComponent(name);
     if (directory.size() < 4) return directory + shortName;
-    return ShortWithoutTrailing(files, WithoutBackslash(directory)) + "\\" + shortName;
+    return ShortWithoutTrailing(files, withoutBackslash(directory)) + "\\" + shortName;
 }
 
 }  // namespace
 
-std::string ShortPath(Files& files, std::string_view path) {
+std::string shortPath(Files& files, std::string_view path) {
     const bool trailing = !path.empty() && path.back() == '\\';
     if (trailing && path.size() <= 3)
         return std::string(path);  // a drive root is its own short form
-    const std::string result = ShortWithoutTrailing(files, WithoutBackslash(path));
-    return trailing ? WithBackslash(result) : result;
+    const std::string result = ShortWithoutTrailing(files, withoutBackslash(path));
+    return trailing ? withBackslash(result) : result;
 }
 
-bool CreateDirectories(Files& files, std::string_view path) {
-    const std::string folder = WithoutBackslash(path);
+bool createDirectories(Files& files, std::string_view path) {
+    const std::string folder = withoutBackslash(path);
     if (folder.empty()) return false;
     if ((folder.size() == 2 && folder[1] == ':') || files.isDirectory(folder)) return true;
-    const std::string parent = WithoutBackslash(FolderPart(folder));
-    if (!parent.empty() && parent != folder && !CreateDirectories(files, parent)) return false;
+    const std::string parent = withoutBackslash(folderPart(folder));
+    if (!parent.empty() && parent != folder && !createDirectories(files, parent)) return false;
     return files.createDirectory(folder) == kErrorSuccess || files.isDirectory(folder);
 }
 

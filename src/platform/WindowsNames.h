@@ -14,31 +14,31 @@ namespace brx::platform {
 
 // Upper and lower case of the letters of Windows-1252 (ASCII, the Latin-1 letters and "š", "œ",
 // "ž", "ÿ"); every other character is left as it is. Lengths in bytes do not change.
-std::string UpperCase(std::string_view text);
-std::string LowerCase(std::string_view text);
-bool EqualNoCase(std::string_view a, std::string_view b);
-bool StartsWithNoCase(std::string_view text, std::string_view prefix);
-bool EndsWithNoCase(std::string_view text, std::string_view suffix);
+std::string upperCase(std::string_view text);
+std::string lowerCase(std::string_view text);
+bool equalNoCase(std::string_view a, std::string_view b);
+bool startsWithNoCase(std::string_view text, std::string_view prefix);
+bool endsWithNoCase(std::string_view text, std::string_view suffix);
 
 // --- taking paths apart -----------------------------------------------------------------------
 
 // "\", "/" and the ":" after a drive letter all end a folder.
-bool IsPathSeparator(char c);
+bool isPathSeparator(char c);
 // "C:\WINNT\win.ini" gives "win.ini"; a path without a separator is its own name.
-std::string FileNamePart(std::string_view path);
+std::string fileNamePart(std::string_view path);
 // "C:\WINNT\win.ini" gives "C:\WINNT\" (with the separator); "" when there is none.
-std::string FolderPart(std::string_view path);
+std::string folderPart(std::string_view path);
 // "C:\" for a path that starts with a drive letter; "" otherwise.
-std::string DriveRoot(std::string_view path);
+std::string driveRoot(std::string_view path);
 
 // --- putting paths together -------------------------------------------------------------------
 
 // Appends a backslash unless the text already ends with one.
-std::string WithBackslash(std::string_view path);
+std::string withBackslash(std::string_view path);
 // Removes one trailing backslash, if present.
-std::string WithoutBackslash(std::string_view path);
+std::string withoutBackslash(std::string_view path);
 // `folder` and `name` with exactly one backslash between them.
-std::string JoinPath(std::string_view folder, std::string_view name);
+std::string joinPath(std::string_view folder, std::string_view name);
 
 // --- short (8.3) names ------------------------------------------------------------------------
 
@@ -46,13 +46,13 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 // does not exist (yet) the form is built component by component, the way Windows will name it
 // once it is created, so a DOS program can still be told where it will be. A trailing
 // backslash of the input is kept.
-std::string ShortPath(Files& files, std::string_view path);
+std::string shortPath(Files& files, std::string_view path);
 // The 8.3 form of one name that does not exist on disk.
-std::string ShortComponent(std::string_view name);
+std::string shortComponent(std::string_view name);
 
 // --- folders on disk --------------------------------------------------------------------------
 
 // Creates the folder and every missing parent; true when it exists afterwards.
-bool CreateDirectories(Files& files, std::string_view path);
+bool createDirectories(Files& files, std::string_view path);
 
 }  // namespace brx::platform

@@ -19,7 +19,7 @@ void EngineHiveArchiver::ExtractAll(const std::string& archive, const std::strin
         Report(archive);
         return;
     }
-    m_run.SetStatus("Unzipping " + FileNamePart(archive));
+    m_run.SetStatus("Unzipping " + fileNamePart(archive));
     try {
         m_engine.SetZipName(found);
         m_engine.DoAll = true;
@@ -68,7 +68,7 @@ void EngineHiveArchiver::CopyFile(const std::string& from, const std::string& to
         Report(from);
         return;
     }
-    m_run.SetStatus("Copying " + FileNamePart(to));
+    m_run.SetStatus("Copying " + fileNamePart(to));
     // The copy right after reports a destination it cannot replace.
     (void)files.setAttributes(to, kAttrNormal);
     if (files.copyFile(from, to, false) != kErrorSuccess) {

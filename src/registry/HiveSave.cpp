@@ -61,7 +61,7 @@ HiveEntry ClassifyHive(const std::string& valueName) {
     const std::size_t keyStart = userRoot ? 14 : 17;
     entry.subKey = valueName.size() > keyStart ? valueName.substr(keyStart) : std::string();
     entry.perUser =
-        !StartsWithNoCase(valueName, kMachinePrefix) && !EqualNoCase(entry.subKey, kDefaultUserKey);
+        !startsWithNoCase(valueName, kMachinePrefix) && !equalNoCase(entry.subKey, kDefaultUserKey);
     return entry;
 }
 
@@ -101,7 +101,7 @@ class HiveWalk {
   private:
     void PrepareDirectory() {
         if (!m_zip) {
-            m_directory = FolderPart(m_fileName);
+            m_directory = folderPart(m_fileName);
         } else if (m_save) {
             DeleteAnyFile(m_files, m_fileName);
             m_workDirectory = FreeWorkDirectory();
@@ -110,9 +110,9 @@ class HiveWalk {
             m_directory = m_workDirectory + "\\";
         } else {
             RemoveLeftoverRedo();
-            CreateDirectories(m_files, RedoDirectory(m_site.windowsDirectory));
-            CreateDirectories(m_files, UndoDirectory(m_site.windowsDirectory));
-            m_directory = ShortPath(m_files, RedoDirectory(m_site.windowsDirectory)) + "\\";
+            createDirectories(m_files, RedoDirectory(m_site.windowsDirectory));
+            createDirectories(m_files, UndoDirectory(m_site.windowsDirectory));
+            m_directory = shortPath(m_files, RedoDirectory(m_site.windowsDirectory)) + "\\";
             DeleteFilesIn(m_files, m_directory);
         }
         m_index = m_directory + kUserIndexName;
@@ -152,12 +152,12 @@ class HiveWalk {
     void TakeHive(const std::string& valueName, std::string hivePath) {
         if (hivePath.empty()) return;  // a hive without a file, such as HARDWARE
         if (m_save) {
-            DeleteAnyFile(m_files, m_directory + FileNamePart(hivePath));
-        } else if (!m_files.exists(m_directory + FileNamePart(hivePath))) {
+            DeleteAnyFile(m_files, m_directory + fileNamePart(hivePath));
+        } else if (!m_files.exists(m_directory + fileNamePart(hivePath))) {
             // Repair copies keep "ntuser" where the hive list says "NTUSER.DAT".
             if (hivePath.size() < 4) return;
             const std::string shortened = hivePath.substr(0, hivePath.size() - 4);
-            if (!m_files.exists(m_directory + FileNamePart(shortened))) {
+            if (!m_files.exists(m_directory + fileNamePart(shortened))) {
                 NoteMissingFromArchive(valueName, hivePath);
                 return;
             }
@@ -166,7 +166,7 @@ class HiveWalk {
 
         const HiveEntry hive = ClassifyHive(valueName);
         const std::string name = m_save && hive.perUser ? "user" + std::to_string(m_userCounter)
-                                                        : FileNamePart(hivePath);
+                                                        : fileNamePart(hivePath);
         if (!SaveHive(m_site, hive.root, hive.subKey, m_directory + name, m_save)) {
             m_site.run.SetError();
             m_site.run.AddWarning(name + " key");
@@ -196,8 +196,8 @@ class HiveWalk {
 
     std::string ShortLocation(const std::string& location) {
         const std::string drive = m_site.windowsDirectory.substr(0, 2);
-        const std::string shortPath = ShortPath(m_files, drive + location);
-        return StartsWithNoCase(shortPath, drive) ? shortPath.substr(2) : shortPath;
+        const std::string shortened = shortPath(m_files, drive + location);
+        return startsWithNoCase(shortened, drive) ? shortened.substr(2) : shortened;
     }
 
     void FinishIndex() {
@@ -217,7 +217,7 @@ class HiveWalk {
         if (hive.perUser)
             m_userKeysMissing.push_back(hive.subKey);
         else
-            NotRestored(FileNamePart(hivePath));
+            NotRestored(fileNamePart(hivePath));
     }
 
     void NotRestored(const std::string& name) {
@@ -235,7 +235,7 @@ class HiveWalk {
                                                               m_index, "Key", name, "");
             if (key.empty()) continue;
             std::erase_if(m_userKeysMissing,
-                          [&](const std::string& missing) { return EqualNoCase(missing, key); });
+                          [&](const std::string& missing) { return equalNoCase(missing, key); });
             if (!SaveHive(m_site, kHKeyUsers, key, m_directory + name, false)) NotRestored(key);
         }
         for (const std::string& key : m_userKeysMissing) NotRestored(key);
@@ -307,11 +307,11 @@ bool SaveHive(HiveSite& site, HKey root, const std::string& subKey, const std::s
 
     if (!files.exists(fileName)) return true;
     // We keep the previous hives in Undo so that they can be put back by hand or by Undo.
-    const std::string old = UndoDirectory(site.windowsDirectory) + "\\" + FileNamePart(fileName);
+    const std::string old = UndoDirectory(site.windowsDirectory) + "\\" + fileNamePart(fileName);
     DeleteAnyFile(files, old);
     // A log left beside the new file would be replayed onto it at the next start.
     DeleteAnyFile(files, fileName + ".log");
-    if (!registry.ReplaceWithFile(subKey, ShortPath(files, fileName), ShortPath(files, old)))
+    if (!registry.ReplaceWithFile(subKey, shortPath(files, fileName), shortPath(files, old)))
         return false;
     site.run.CountFile();
     return true;

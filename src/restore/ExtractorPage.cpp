@@ -135,7 +135,7 @@ std::string ExtractorPage::DestinationDirectory() {
         case kTemporaryDirectory: {
             const std::string temp = m_program.paths.programPath.substr(0, 3) + "Temp";
             // A Temp folder that cannot be made fails the extraction with the engine's own message.
-            static_cast<void>(platform::CreateDirectories(m_program.platform.files(), temp));
+            static_cast<void>(platform::createDirectories(m_program.platform.files(), temp));
             return temp;
         }
         case kChosenFolder:

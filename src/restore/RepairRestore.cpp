@@ -44,8 +44,8 @@ std::string PrepareRedo(core::Program& program) {
         (void)files.removeDirectory(leftover);
     }
     const std::string redo = registry::RedoDirectory(program.paths.windowsDirectory);
-    CreateDirectories(files, redo);
-    CreateDirectories(files, registry::UndoDirectory(program.paths.windowsDirectory));
+    createDirectories(files, redo);
+    createDirectories(files, registry::UndoDirectory(program.paths.windowsDirectory));
     registry::DeleteFilesIn(files, redo + "\\");
     return redo + "\\";
 }

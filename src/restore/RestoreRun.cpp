@@ -59,7 +59,7 @@ bool RestoresRegistryOnly(RestoreSourceKind kind) {
 TransferMode ModeOf(const std::string& filePath, RestoreSourceKind kind) {
     if (RestoresRegistryOnly(kind)) return TransferMode::Plain;
     // A block ("appdata.001") is part of an archive: the set is one of archives.
-    const std::string name = FileNamePart(filePath);
+    const std::string name = fileNamePart(filePath);
     const auto dot = name.rfind('.');
     if (dot != std::string::npos && name.size() - dot > 3 &&
         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dot) + 1, name.end(),
@@ -74,12 +74,12 @@ TransferMode ModeOf(const std::string& filePath, RestoreSourceKind kind) {
 }  // namespace
 
 std::string ArchivedName(const std::string& path) {
-    const std::string name = FileNamePart(path);
+    const std::string name = fileNamePart(path);
     const auto dot = name.find_last_of('.');
     std::string base = dot == std::string::npos ? name : name.substr(0, dot);
     std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1, 3);
     extension.resize(3, '-');
-    return FolderPart(path) + base + "." + extension.substr(0, 2) + "z";
+    return folderPart(path) + base + "." + extension.substr(0, 2) + "z";
 }
 
 std::string RestoreRun::SourceFile(const std::string& wanted, TransferMode mode) {
@@ -92,7 +92,7 @@ std::string RestoreRun::SourceFile(const std::string& wanted, TransferMode mode)
         }
         // A set on a fixed disk lacks what it does not have; one spread over diskettes may
         // have it on a disk that is not in the drive.
-        if (m_kind != RestoreSourceKind::Diskette || SetLacks(FileNamePart(wanted))) return {};
+        if (m_kind != RestoreSourceKind::Diskette || SetLacks(fileNamePart(wanted))) return {};
         if (!backup::AskForAnotherDisk(m_program.ui, m_program.edition.title, wanted)) {
             m_program.run.error = true;
             m_program.run.AddWarning(wanted);
@@ -113,7 +113,7 @@ bool RestoreRun::SetLacks(const std::string& name) {
         if (std::string_view(archive) == "desktop.zip") order.push_back("desktop1.zip");
     }
     const auto at = std::find_if(order.begin(), order.end(), [&](const std::string& entry) {
-        return EqualNoCase(entry, name);
+        return equalNoCase(entry, name);
     });
     if (at == order.end()) return false;
     Files& files = m_program.platform.files();
@@ -136,7 +136,7 @@ void RestoreRun::RestoreFile(const std::string& source, const std::string& dest,
             transfer.CopyFile(found, dest, 0);
             break;
         case TransferMode::Archive:
-            transfer.ExtractAll(found, FolderPart(dest), 0);
+            transfer.ExtractAll(found, folderPart(dest), 0);
             break;
         case TransferMode::None:
             transfer.CopyAttributes(found, dest);
@@ -147,7 +147,7 @@ void RestoreRun::RestoreFile(const std::string& source, const std::string& dest,
 void RestoreRun::RunRestore(const std::string& filePath, RestoreSourceKind kind,
                             const RestoreExtents& extents) {
     core::RunState& run = m_program.run;
-    m_source = FolderPart(filePath);
+    m_source = folderPart(filePath);
     m_kind = kind;
     m_extents = extents;
     run.fileCount = 0;

@@ -17,7 +17,7 @@ constexpr std::array<const char*, 6> kCompressedRepairNames = {
 bool MatchesMask(const std::string& name, const std::string& mask) {
     // '*' and '?' as Windows matches them, without regard to case.
     std::size_t n = 0, m = 0, star = std::string::npos, mark = 0;
-    const std::string upperName = UpperCase(name), upperMask = UpperCase(mask);
+    const std::string upperName = upperCase(name), upperMask = upperCase(mask);
     while (n < upperName.size()) {
         if (m < upperMask.size() && (upperMask[m] == '?' || upperMask[m] == upperName[n])) {
             ++n, ++m;
@@ -171,7 +171,7 @@ void RestorePage::RestoreClick() {
             kind = RestoreSourceKind::Diskette;
             const auto chosen = m_program.ui.ChooseDirectory("Specify the Disk", "A:\\");
             if (!chosen) return;
-            std::string directory = UpperCase(*chosen);
+            std::string directory = upperCase(*chosen);
             if (directory.empty() || directory.back() != '\\') directory += '\\';
             const DriveType type = m_program.platform.files().driveType(directory.substr(0, 3));
             if (type == DriveType::Fixed || type == DriveType::RamDisk) {
@@ -231,14 +231,14 @@ void RestorePage::GetBackupFile(const std::string& caption) {
 
 std::string RestorePage::UserHiveMask(const std::string& directory) {
     const std::string index = directory + "user.ini";
-    const std::string user = UpperCase(m_program.paths.userProfile);
+    const std::string user = upperCase(m_program.paths.userProfile);
     std::string mask = "user0";
     for (int n = 0;; ++n) {
         const std::string name = "user" + std::to_string(n);
         const std::string value =
             m_program.platform.profile().readString(index, "MultiUsers", name, "");
         if (value.empty()) break;
-        if (UpperCase(FolderPart(value)) == user) mask = name;
+        if (upperCase(folderPart(value)) == user) mask = name;
     }
     return mask;
 }
@@ -254,7 +254,7 @@ std::optional<std::string> RestorePage::FindFirst(const std::string& directory,
     std::vector<FileInfo> found = m_program.platform.files().find(directory + mask);
     // The marker of an unfinished set is the program's own, never something to restore.
     std::erase_if(found, [](const FileInfo& entry) {
-        return UpperCase(entry.name) == UpperCase(backup::kUnfinishedMarker);
+        return upperCase(entry.name) == upperCase(backup::kUnfinishedMarker);
     });
     if (found.empty()) return std::nullopt;
     const std::string& name = found.front().name;

@@ -49,7 +49,7 @@ void Transfer::ExtractAll(const std::string& archive, const std::string& directo
         m_program.run.AddWarning(archive);
         return;
     }
-    m_program.ui.SetProgressStatus("Unzipping " + FileNamePart(archive));
+    m_program.ui.SetProgressStatus("Unzipping " + fileNamePart(archive));
     zip::ZipEngine& engine = Engine();
     try {
         engine.SetZipName(found);
@@ -97,7 +97,7 @@ void Transfer::CopyFile(const std::string& from, const std::string& to, int step
         m_program.run.AddWarning(from);
         return;
     }
-    m_program.ui.SetProgressStatus("Copying " + FileNamePart(to));
+    m_program.ui.SetProgressStatus("Copying " + fileNamePart(to));
     // The copy right after reports a destination it cannot replace.
     if (files.exists(to)) (void)files.setAttributes(to, kAttrNormal);
     if (files.copyFile(from, to, false) != kErrorSuccess)
@@ -123,7 +123,7 @@ void Transfer::ExtractToStoredPaths(const std::string& archive) {
         m_program.run.AddWarning(archive);
         return;
     }
-    m_program.ui.SetProgressStatus("Unzipping " + FileNamePart(archive));
+    m_program.ui.SetProgressStatus("Unzipping " + fileNamePart(archive));
     zip::ZipEngine& engine = Engine();
     try {
         engine.SetZipName(found);

@@ -39,10 +39,10 @@ std::optional<HelpPage> ResolveHelpFile(const std::string& helpFile) {
     std::string file = helpFile;
     std::string window;
     if (const auto gt = file.find('>'); gt != std::string::npos) {
-        window = platform::LowerCase(file.substr(gt + 1));
+        window = platform::lowerCase(file.substr(gt + 1));
         file.erase(gt);
     }
-    const std::string name = platform::LowerCase(platform::FileNamePart(file));
+    const std::string name = platform::lowerCase(platform::fileNamePart(file));
     HelpPage page;
     if (name == "brellix2k.hlp")
         page.edition = HelpEdition::Win2000;
@@ -57,7 +57,7 @@ std::optional<HelpPage> ResolveHelpFile(const std::string& helpFile) {
 
 std::optional<std::string> PageForTopic(const std::string& topic) {
     if (topic.empty()) return "index.html";
-    const std::string lower = platform::LowerCase(topic);
+    const std::string lower = platform::lowerCase(topic);
     if (lower.rfind("topic", 0) != 0 || lower.size() == 5) return std::nullopt;
     const std::string number = lower.substr(5);
     if (!std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); }))

@@ -186,7 +186,7 @@ std::optional<std::string> QtUi::InputBox(const std::string& caption, const std:
     std::string line;
     switch (TakeAnswer(caption, prompt, line)) {
         case AnswerSource::Queued:
-            if (platform::UpperCase(line) == "CANCEL") return std::nullopt;
+            if (platform::upperCase(line) == "CANCEL") return std::nullopt;
             return line.empty() ? initial : line;
         case AnswerSource::Nobody:
             return m_unanswered.TextFor(caption, prompt, initial);
@@ -206,7 +206,7 @@ std::optional<std::string> QtUi::ChooseDirectory(const std::string& caption,
     std::string line;
     switch (TakeAnswer(shownCaption, start, line)) {
         case AnswerSource::Queued:
-            if (platform::UpperCase(line) == "CANCEL") return std::nullopt;
+            if (platform::upperCase(line) == "CANCEL") return std::nullopt;
             return line.empty() ? start : line;
         case AnswerSource::Nobody:
             return m_unanswered.TextFor(shownCaption, {}, start);
@@ -229,7 +229,7 @@ std::optional<std::string> QtUi::ChooseOpenFile(const std::string& title, const 
     std::string line;
     switch (TakeAnswer(title, initialDirectory, line)) {
         case AnswerSource::Queued:
-            if (line.empty() || platform::UpperCase(line) == "CANCEL") return std::nullopt;
+            if (line.empty() || platform::upperCase(line) == "CANCEL") return std::nullopt;
             return line;
         case AnswerSource::Nobody:
             // Nobody can pick a file for the user.

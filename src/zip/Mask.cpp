@@ -79,7 +79,7 @@ bool MatchFolded(std::string_view mask, std::string_view text, FinalStar finalSt
 }  // namespace
 
 bool MatchWildcard(std::string_view mask, std::string_view text, FinalStar finalStar) {
-    return MatchFolded(platform::LowerCase(mask), platform::LowerCase(text), finalStar);
+    return MatchFolded(platform::lowerCase(mask), platform::lowerCase(text), finalStar);
 }
 
 bool MatchListMask(std::string_view listMask, std::string_view fullPath) {
@@ -90,7 +90,7 @@ bool MatchListMask(std::string_view listMask, std::string_view fullPath) {
     }
     if (listMask.find('\\') != std::string_view::npos)
         return MatchWildcard(listMask, fullPath, finalStar);
-    return MatchWildcard(listMask, platform::FileNamePart(fullPath), finalStar);
+    return MatchWildcard(listMask, platform::fileNamePart(fullPath), finalStar);
 }
 
 bool IsMask(std::string_view entry) {

@@ -43,7 +43,7 @@ std::string ArchiveOnDisk(platform::Files& files, std::string_view zipName) {
             continue;
         // "desktop.*" also matches "desktop.zip.001" and the like only through its short name;
         // the long name must be this archive's own block.
-        if (!platform::EqualNoCase(entry.name, platform::FileNamePart(BlockName(
+        if (!platform::equalNoCase(entry.name, platform::fileNamePart(BlockName(
                                                    zipName, std::stoi(std::string(extension))))))
             continue;
         last = std::max(last, std::stoi(std::string(extension)));
@@ -130,7 +130,7 @@ std::vector<std::string> Folded(std::string_view path) {
         if (component == "..") {
             if (!folded.empty() && !folded.back().empty()) folded.pop_back();
         } else if (!component.empty() && component != ".") {
-            folded.push_back(platform::LowerCase(component));
+            folded.push_back(platform::lowerCase(component));
         }
     }
     return folded;

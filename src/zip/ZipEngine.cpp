@@ -20,7 +20,7 @@ void ZipEngine::UseProgramSettings() {
 }
 
 void ZipEngine::SetZipName(const std::string& name) {
-    if (!platform::EqualNoCase(name, m_zipName)) ForgetDirectory();
+    if (!platform::equalNoCase(name, m_zipName)) ForgetDirectory();
     m_zipName = name;
 }
 

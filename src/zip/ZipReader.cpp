@@ -115,12 +115,12 @@ class ZipReadJob : public ArchiveInput {
     }
 
     bool onRemovableDisk() {
-        const std::string root = platform::DriveRoot(m_engine.m_zipName);
+        const std::string root = platform::driveRoot(m_engine.m_zipName);
         return !root.empty() && files().driveType(root) == platform::DriveType::Removable;
     }
 
     void decideSpanned() {
-        const std::string root = platform::DriveRoot(m_engine.m_zipName);
+        const std::string root = platform::driveRoot(m_engine.m_zipName);
         m_engine.m_spanned =
             !root.empty() && files().driveType(root) == platform::DriveType::Removable;
     }
@@ -331,7 +331,7 @@ class ZipExtractJob : public ArchiveInput {
 
     std::uint64_t selectEntries() {
         std::vector<std::string> masks;
-        for (const auto& mask : m_engine.FilesList) masks.push_back(platform::LowerCase(mask));
+        for (const auto& mask : m_engine.FilesList) masks.push_back(platform::lowerCase(mask));
         std::uint64_t total = 0;
         for (auto& entry : m_engine.m_entries) {
             entry.TestState = TTestState::NotTested;
@@ -344,7 +344,7 @@ class ZipExtractJob : public ArchiveInput {
                 entry.Selected = true;
             else
                 entry.Selected =
-                    matchesAny(masks, platform::LowerCase(entry.PathName + entry.FileName));
+                    matchesAny(masks, platform::lowerCase(entry.PathName + entry.FileName));
             if (entry.Selected) total += entry.UncompressedSize;
         }
         return total;
@@ -401,7 +401,7 @@ class ZipExtractJob : public ArchiveInput {
             note(entry, kMsgCantWriteUCF);
             return false;
         }
-        ScopeExit removeTemp{[&] { platform::DiscardFile(files(), temp); }};
+        ScopeExit removeTemp{[&] { platform::discardFile(files(), temp); }};
         auto opened = files().open(temp, platform::OpenMode::Write);
         if (!opened.file) {
             note(entry, kMsgCantWriteUCF);

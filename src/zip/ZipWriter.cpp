@@ -70,7 +70,7 @@ class FileRemover {
     FileRemover(platform::Files& files, std::string path)
         : m_files(files), m_path(std::move(path)) {}
     ~FileRemover() {
-        if (!m_path.empty()) platform::DiscardFile(m_files, m_path);
+        if (!m_path.empty()) platform::discardFile(m_files, m_path);
     }
     FileRemover(const FileRemover&) = delete;
     FileRemover& operator=(const FileRemover&) = delete;
@@ -123,9 +123,9 @@ class ZipWriteJob : public ZipJob {
             const std::string current = output.partName();
             output.abandon();
             m_old.close();
-            platform::DiscardFile(files(), current);
+            platform::discardFile(files(), current);
             for (const std::string& pending : m_pendingTemporary)
-                platform::DiscardFile(files(), pending);
+                platform::discardFile(files(), pending);
             throw;
         }
         m_pendingTemporary.push_back(output.partName());
@@ -165,7 +165,7 @@ class ZipWriteJob : public ZipJob {
                 const auto info = files().stat(entry);
                 if (!info || info->isDirectory() || excluded(entry) ||
                     archiveBitTestFails(info->attributes) ||
-                    platform::EqualNoCase(entry, m_engine.m_zipName))
+                    platform::equalNoCase(entry, m_engine.m_zipName))
                     continue;
                 total += info->size;
                 m_items.push_back({entry, false, std::move(info), identityOf(entry)});
@@ -178,8 +178,8 @@ class ZipWriteJob : public ZipJob {
                 recurse = body[0] == '>';
                 body.remove_prefix(1);
             }
-            const std::string folder = platform::FolderPart(body);
-            const std::string nameMask = platform::FileNamePart(body);
+            const std::string folder = platform::folderPart(body);
+            const std::string nameMask = platform::fileNamePart(body);
             if (folder.empty() || !files().isDirectory(folder.substr(0, folder.size() - 1)))
                 continue;
             total += searchFolder(folder, nameMask, recurse);
@@ -201,8 +201,8 @@ class ZipWriteJob : public ZipJob {
             const std::string name =
                 info.name.find('.') == std::string::npos ? info.name + "." : info.name;
             if (!MatchWildcard(nameMask, name) || excluded(path) ||
-                platform::EqualNoCase(path, m_engine.m_zipName) ||
-                platform::EqualNoCase(path, TemporaryName(m_engine.m_zipName)) ||
+                platform::equalNoCase(path, m_engine.m_zipName) ||
+                platform::equalNoCase(path, TemporaryName(m_engine.m_zipName)) ||
                 archiveBitTestFails(info.attributes))
                 continue;
             m_items.push_back({path, false, info, storedFolder + info.name});
@@ -226,7 +226,7 @@ class ZipWriteJob : public ZipJob {
 
     std::string storedWindowsName(const SourceItem& item) const {
         std::string name = CollapseSeparators(item.path);
-        if (!m_engine.StorePaths) return item.folder ? std::string() : platform::FileNamePart(name);
+        if (!m_engine.StorePaths) return item.folder ? std::string() : platform::fileNamePart(name);
         if (!m_engine.StoreVolumes) {
             if (name.size() >= 2 && name[1] == ':') name.erase(0, 2);
             name.erase(0, name.find_first_not_of('\\'));
@@ -235,7 +235,7 @@ class ZipWriteJob : public ZipJob {
     }
 
     static std::string key(const std::string& windowsName) {
-        return platform::LowerCase(windowsName);
+        return platform::lowerCase(windowsName);
     }
 
     // --- an existing archive ------------------------------------------------------------------
@@ -293,7 +293,7 @@ class ZipWriteJob : public ZipJob {
     }
 
     std::uint64_t freeSpaceOf(const std::string& path) {
-        const auto space = files().diskFreeSpace(platform::DriveRoot(path));
+        const auto space = files().diskFreeSpace(platform::driveRoot(path));
         return space ? space->freeBytes : 0;
     }
 
@@ -307,7 +307,7 @@ class ZipWriteJob : public ZipJob {
                 m_currentFinalName = zipName;
                 // An old archive left on the disk makes the write below fail, which says so.
                 (void)files().deleteFile(zipName);
-                platform::DiscardFile(files(), TemporaryName(zipName));
+                platform::discardFile(files(), TemporaryName(zipName));
                 const std::uint64_t free = freeSpaceOf(zipName);
                 return {TemporaryName(zipName), free > m_reserve ? free - m_reserve : 0};
             }
@@ -327,7 +327,7 @@ class ZipWriteJob : public ZipJob {
         m_currentFinalName = name;
         // An old archive left on the disk makes the write below fail, which says so.
         (void)files().deleteFile(name);
-        platform::DiscardFile(files(), TemporaryName(name));
+        platform::discardFile(files(), TemporaryName(name));
         return {TemporaryName(name), freeSpaceOf(name)};
     }
 
@@ -735,7 +735,7 @@ class ZipWriteJob : public ZipJob {
         // A block archive that ended in its first block is a plain archive under its own name.
         if (m_mode == mmBlocks && parts == 1) m_finalNames.back() = requested;
         if (m_mode == mmBlocks && m_oldParts.size() > 1)
-            platform::DiscardFile(files(), ChangeExtension(m_oldParts.back(), "zfc"));
+            platform::discardFile(files(), ChangeExtension(m_oldParts.back(), "zfc"));
         commitParts();
         removeStaleParts();
         if (m_mode != mmNone) m_engine.m_zipName = m_finalNames.back();
@@ -753,7 +753,7 @@ class ZipWriteJob : public ZipJob {
                 giveFinalName(m_pendingTemporary[i], m_finalNames[i]);
             } catch (...) {
                 for (std::size_t rest = i; rest < m_pendingTemporary.size(); ++rest)
-                    platform::DiscardFile(files(), m_pendingTemporary[rest]);
+                    platform::discardFile(files(), m_pendingTemporary[rest]);
                 throw;
             }
         }
@@ -766,8 +766,8 @@ class ZipWriteJob : public ZipJob {
         for (const std::string& old : m_oldParts) {
             const bool kept = std::any_of(
                 m_finalNames.begin(), m_finalNames.end(),
-                [&](const std::string& name) { return platform::EqualNoCase(name, old); });
-            if (!kept) platform::DiscardFile(files(), old);
+                [&](const std::string& name) { return platform::equalNoCase(name, old); });
+            if (!kept) platform::discardFile(files(), old);
         }
     }
 
@@ -785,12 +785,12 @@ class ZipWriteJob : public ZipJob {
             } else if (!opened.file.write(m_directory.data(), m_directory.size()) ||
                        !opened.file.flush()) {
                 opened.file.close();
-                platform::DiscardFile(files(), temporary);
+                platform::discardFile(files(), temporary);
                 if (m_engine.OnMessage) m_engine.OnMessage(kCaptionError, kMsgCantSaveZfc);
             } else {
                 opened.file.close();
                 if (files().replaceFile(temporary, zfc) != platform::kErrorSuccess) {
-                    platform::DiscardFile(files(), temporary);
+                    platform::discardFile(files(), temporary);
                     if (m_engine.OnMessage) m_engine.OnMessage(kCaptionError, kMsgCantSaveZfc);
                 }
             }

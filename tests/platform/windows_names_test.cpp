@@ -24,16 +24,16 @@ TEST(WindowsNames, LettersFoldAsInTheAnsiCodePage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(UpperCase(c.text), c.upper);
-        EXPECT_EQ(LowerCase(c.text), c.lower);
-        EXPECT_TRUE(EqualNoCase(c.upper, c.lower));
+        EXPECT_EQ(upperCase(c.text), c.upper);
+        EXPECT_EQ(lowerCase(c.text), c.lower);
+        EXPECT_TRUE(equalNoCase(c.upper, c.lower));
     }
-    EXPECT_FALSE(EqualNoCase("é", "e"));
-    EXPECT_FALSE(EqualNoCase("a", "ab"));
-    EXPECT_TRUE(StartsWithNoCase("C:\\Ärzte\\x", "c:\\äRZTE"));
-    EXPECT_TRUE(EndsWithNoCase("SET.001", ".001"));
+    EXPECT_FALSE(equalNoCase("é", "e"));
+    EXPECT_FALSE(equalNoCase("a", "ab"));
+    EXPECT_TRUE(startsWithNoCase("C:\\Ärzte\\x", "c:\\äRZTE"));
+    EXPECT_TRUE(endsWithNoCase("SET.001", ".001"));
     // A lead byte at the very end is no letter and must not be read past.
-    EXPECT_EQ(UpperCase("a\xC3"), "A\xC3");
+    EXPECT_EQ(upperCase("a\xC3"), "A\xC3");
 }
 
 TEST(WindowsNames, PathsComeApartAndTogether) {
@@ -50,15 +50,15 @@ TEST(WindowsNames, PathsComeApartAndTogether) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(FolderPart(c.path), c.folder);
-        EXPECT_EQ(FileNamePart(c.path), c.name);
+        EXPECT_EQ(folderPart(c.path), c.folder);
+        EXPECT_EQ(fileNamePart(c.path), c.name);
     }
-    EXPECT_EQ(DriveRoot("d:\\set\\a.zip"), "d:\\");
-    EXPECT_EQ(DriveRoot("\\set\\a.zip"), "");
-    EXPECT_EQ(JoinPath("C:\\A", "b.txt"), "C:\\A\\b.txt");
-    EXPECT_EQ(JoinPath("C:\\A\\", "\\b.txt"), "C:\\A\\b.txt");
-    EXPECT_EQ(WithBackslash("C:"), "C:\\");
-    EXPECT_EQ(WithoutBackslash("C:\\A\\\\"), "C:\\A\\");
+    EXPECT_EQ(driveRoot("d:\\set\\a.zip"), "d:\\");
+    EXPECT_EQ(driveRoot("\\set\\a.zip"), "");
+    EXPECT_EQ(joinPath("C:\\A", "b.txt"), "C:\\A\\b.txt");
+    EXPECT_EQ(joinPath("C:\\A\\", "\\b.txt"), "C:\\A\\b.txt");
+    EXPECT_EQ(withBackslash("C:"), "C:\\");
+    EXPECT_EQ(withoutBackslash("C:\\A\\\\"), "C:\\A\\");
 }
 
 TEST(WindowsNames, ShortFormOfPathsThatExistAndOfPathsThatDoNotYet) {
@@ -79,22 +79,22 @@ TEST(WindowsNames, ShortFormOfPathsThatExistAndOfPathsThatDoNotYet) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(ShortPath(files, c.path), c.shortPath);
+        EXPECT_EQ(shortPath(files, c.path), c.shortPath);
     }
 }
 
 TEST(WindowsNames, CreatesEveryMissingFolderOrSaysItCouldNot) {
     TestMachine machine;
     Files& files = machine.platform().files();
-    EXPECT_TRUE(CreateDirectories(files, "C:\\New\\Deeper\\Deepest\\"));
+    EXPECT_TRUE(createDirectories(files, "C:\\New\\Deeper\\Deepest\\"));
     EXPECT_TRUE(files.isDirectory("C:\\New\\Deeper\\Deepest"));
-    EXPECT_TRUE(CreateDirectories(files, "c:\\NEW\\deeper"));  // already there
-    EXPECT_TRUE(CreateDirectories(files, "C:\\"));
+    EXPECT_TRUE(createDirectories(files, "c:\\NEW\\deeper"));  // already there
+    EXPECT_TRUE(createDirectories(files, "C:\\"));
 
     machine.writeFile("C:\\New\\plain.txt", "x");
-    EXPECT_FALSE(CreateDirectories(files, "C:\\New\\plain.txt\\Below"));
+    EXPECT_FALSE(createDirectories(files, "C:\\New\\plain.txt\\Below"));
     EXPECT_FALSE(files.exists("C:\\New\\plain.txt\\Below"));
-    EXPECT_FALSE(CreateDirectories(files, ""));
+    EXPECT_FALSE(createDirectories(files, ""));
 }
 
 }  // namespace

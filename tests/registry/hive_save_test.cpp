@@ -332,7 +332,7 @@ TEST(SaveNTRegistry, UserHivesGoBackOnlyUnderTheirRecordedKeysAndWithoutGaps) {
         if (!c.withKeys) program.platform.profile().deleteSection(source + "user.ini", "Key");
 
         // Callers of a plain restore provide the Undo directory.
-        CreateDirectories(files, UndoDirectory(program.paths.windowsDirectory));
+        createDirectories(files, UndoDirectory(program.paths.windowsDirectory));
         program.run = {};
         ProgramHiveSite site(program);
         SaveNTRegistry(site.Site(), source, 0, false, false);

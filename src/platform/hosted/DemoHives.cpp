@@ -393,7 +393,7 @@ void writeUserClasses(HiveAuthor& hive, const DemoContext&) {
 // The rest of `key` after `prefix` (compared without regard to case); empty when it does not
 // start with it.
 std::string afterPrefix(const std::string& key, const std::string& prefix) {
-    if (key.size() <= prefix.size() || !EqualNoCase(key.substr(0, prefix.size()), prefix))
+    if (key.size() <= prefix.size() || !equalNoCase(key.substr(0, prefix.size()), prefix))
         return {};
     return key.substr(prefix.size());
 }
@@ -403,20 +403,20 @@ void writeHive(const std::string& key, const std::string& file, const DemoContex
     const std::string machine = afterPrefix(key, "\\REGISTRY\\MACHINE\\");
     const std::string user = afterPrefix(key, "\\REGISTRY\\USER\\");
     const std::string& sid = demo.layout.userSid;
-    if (EqualNoCase(machine, "SYSTEM")) {
+    if (equalNoCase(machine, "SYSTEM")) {
         writeSystem(hive, demo);
-    } else if (EqualNoCase(machine, "SOFTWARE")) {
+    } else if (equalNoCase(machine, "SOFTWARE")) {
         writeSoftware(hive, demo);
         fragment(hive);
-    } else if (EqualNoCase(machine, "SAM")) {
+    } else if (equalNoCase(machine, "SAM")) {
         writeSam(hive, demo);
-    } else if (EqualNoCase(machine, "SECURITY")) {
+    } else if (equalNoCase(machine, "SECURITY")) {
         writeSecurity(hive, demo);
-    } else if (EqualNoCase(user, ".DEFAULT")) {
+    } else if (equalNoCase(user, ".DEFAULT")) {
         writeDefaultUser(hive, demo);
-    } else if (EqualNoCase(user, sid)) {
+    } else if (equalNoCase(user, sid)) {
         writeUser(hive, demo);
-    } else if (EqualNoCase(user, sid + "_Classes")) {
+    } else if (equalNoCase(user, sid + "_Classes")) {
         writeUserClasses(hive, demo);
     }
     std::error_code error;

@@ -67,7 +67,7 @@ bool sameHostFile(const struct stat& status, const HostedFiles::Resolved& other)
 void sortByFoldedName(std::vector<std::string>& names) {
     std::vector<std::pair<std::string, std::string>> keyed;
     keyed.reserve(names.size());
-    for (auto& name : names) keyed.emplace_back(UpperCase(name), std::move(name));
+    for (auto& name : names) keyed.emplace_back(upperCase(name), std::move(name));
     std::sort(keyed.begin(), keyed.end());
     for (std::size_t i = 0; i < keyed.size(); ++i) names[i] = std::move(keyed[i].second);
 }
@@ -127,10 +127,10 @@ std::optional<std::string> HostedFiles::findComponent(const DriveConfig& drive,
                                                       const std::string& hostDir,
                                                       const std::string& name) const {
     const std::vector<std::string> names = listHostDirectory(hostDir);
-    const std::string folded = UpperCase(name);
+    const std::string folded = upperCase(name);
     if (!drive.caseSensitive) {
         for (const auto& candidate : names)
-            if (candidate.size() == name.size() && UpperCase(candidate) == folded) return candidate;
+            if (candidate.size() == name.size() && upperCase(candidate) == folded) return candidate;
     }
     if (name.find('~') == std::string::npos || !isValidShortName(name)) return std::nullopt;
     const std::vector<std::string> aliases = aliasesOf(hostDir, names);
@@ -205,7 +205,7 @@ std::optional<std::string> HostedFiles::hostPathOfDevicePath(const std::string& 
     std::string path = devicePath;
     if (path.rfind("\\??\\", 0) == 0) return hostPath(path.substr(4));
     for (const auto& [device, letter] : m_machine.devices) {
-        if (path.size() < device.size() || !EqualNoCase(path.substr(0, device.size()), device))
+        if (path.size() < device.size() || !equalNoCase(path.substr(0, device.size()), device))
             continue;
         const std::string rest = path.substr(device.size());
         if (!rest.empty() && rest[0] != '\\') continue;
@@ -217,16 +217,16 @@ std::optional<std::string> HostedFiles::hostPathOfDevicePath(const std::string& 
 bool HostedFiles::isFileInUse(const std::string& hostFile) {
     // Only a file named like a hive file can be one; the rest is decided without resolving the
     // hive list, which keeps this cheap enough for every open of a backup.
-    const std::string name = UpperCase(std::filesystem::path(hostFile).filename().string());
+    const std::string name = upperCase(std::filesystem::path(hostFile).filename().string());
     bool candidate = false;
     for (const auto& [key, device] : m_machine.hives) {
-        if (!device.empty() && UpperCase(windowsFileName(device)) == name) candidate = true;
+        if (!device.empty() && upperCase(windowsFileName(device)) == name) candidate = true;
     }
     if (!candidate) return false;
     struct stat target {};
     if (!hostStat(hostFile, target)) return false;
     for (const auto& [key, device] : m_machine.hives) {
-        if (device.empty() || UpperCase(windowsFileName(device)) != name) continue;
+        if (device.empty() || upperCase(windowsFileName(device)) != name) continue;
         auto hive = hostPathOfDevicePath(device);
         struct stat status {};
         if (hive && hostStat(*hive, status) && status.st_dev == target.st_dev &&

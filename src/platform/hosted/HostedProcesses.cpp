@@ -22,7 +22,7 @@ constexpr std::uint32_t kWinExecStarted = 33;
 constexpr std::uint32_t kWinExecFileNotFound = 2;
 
 std::string programStem(const std::string& program) {
-    std::string name = LowerCase(windowsFileName(program));
+    std::string name = lowerCase(windowsFileName(program));
     for (const char* extension : {".exe", ".com", ".bat", ".cmd"}) {
         const std::size_t length = std::strlen(extension);
         if (name.size() > length && name.compare(name.size() - length, length, extension) == 0)
@@ -103,7 +103,7 @@ std::optional<std::string> HostedProcesses::locate(const std::string& program,
 
 std::optional<std::string> HostedProcesses::mappedCommand(const std::string& program) {
     for (const auto& [key, command] : m_machine.programs) {
-        if (EqualNoCase(key, program) || programStem(key) == programStem(program)) return command;
+        if (equalNoCase(key, program) || programStem(key) == programStem(program)) return command;
     }
     return std::nullopt;
 }

@@ -297,7 +297,7 @@ Hive* HostedRegistry::hiveFor(std::size_t mountIndex) {
 
 std::optional<std::size_t> HostedRegistry::mountByPath(const std::string& registryPath) const {
     for (std::size_t i = 0; i < m_config.mounts.size(); ++i)
-        if (EqualNoCase(m_config.mounts[i].registryPath, registryPath)) return i;
+        if (equalNoCase(m_config.mounts[i].registryPath, registryPath)) return i;
     return std::nullopt;
 }
 
@@ -306,7 +306,7 @@ std::optional<std::size_t> HostedRegistry::mountUnder(const std::string& prefix,
                                                       std::size_t index) const {
     for (std::size_t i = 0; i < m_config.mounts.size(); ++i) {
         const std::string& path = m_config.mounts[i].registryPath;
-        if (!StartsWithNoCase(path, prefix) || path.find('\\', prefix.size()) != std::string::npos)
+        if (!startsWithNoCase(path, prefix) || path.find('\\', prefix.size()) != std::string::npos)
             continue;
         if (index-- == 0) return i;
     }
@@ -349,15 +349,15 @@ std::optional<OpenKey> HostedRegistry::hiveListKey(const OpenKey& start,
     auto parts = splitPath(subKey);
     std::optional<std::size_t> system;
     if (start.kind == KeyKind::Machine && !parts.empty() &&
-        EqualNoCase(parts.front(), lastComponent(kSystemHive))) {
+        equalNoCase(parts.front(), lastComponent(kSystemHive))) {
         system = mountByPath(kSystemHive);
         parts.erase(parts.begin());
     } else if (start.kind == KeyKind::Node && start.hivePath.empty() &&
-               EqualNoCase(m_config.mounts[start.mount].registryPath, kSystemHive)) {
+               equalNoCase(m_config.mounts[start.mount].registryPath, kSystemHive)) {
         system = start.mount;
     }
-    if (!system || parts.size() != 3 || !EqualNoCase(parts[0], "CurrentControlSet") ||
-        !EqualNoCase(parts[1], "Control") || !EqualNoCase(parts[2], "hivelist"))
+    if (!system || parts.size() != 3 || !equalNoCase(parts[0], "CurrentControlSet") ||
+        !equalNoCase(parts[1], "Control") || !equalNoCase(parts[2], "hivelist"))
         return std::nullopt;
     return OpenKey::at(KeyKind::HiveList, *system, 0, "CurrentControlSet\\Control\\hivelist");
 }
@@ -408,9 +408,9 @@ ErrorCode HostedRegistry::step(const OpenKey& from, const std::string& component
     Hive* hive = hiveFor(from.mount);
     if (!hive) return kErrorBadDb;
     hive_h* h = hive->handle();
-    const bool inSystemHive = EqualNoCase(m_config.mounts[from.mount].registryPath, kSystemHive);
+    const bool inSystemHive = equalNoCase(m_config.mounts[from.mount].registryPath, kSystemHive);
     std::string name = component;
-    if (inSystemHive && from.hivePath.empty() && EqualNoCase(component, "CurrentControlSet")) {
+    if (inSystemHive && from.hivePath.empty() && equalNoCase(component, "CurrentControlSet")) {
         const hive_node_h select = hivex_node_get_child(h, from.node, "Select");
         const hive_value_h current = select ? hivex_node_get_value(h, select, "Current") : 0;
         if (!current) return kErrorFileNotFound;
@@ -419,10 +419,10 @@ ErrorCode HostedRegistry::step(const OpenKey& from, const std::string& component
                       static_cast<unsigned>(hivex_value_dword(h, current)));
         name = set;
     }
-    if (inSystemHive && EqualNoCase(component, "hivelist")) {
+    if (inSystemHive && equalNoCase(component, "hivelist")) {
         const auto parts = splitPath(from.hivePath);
-        if (parts.size() == 2 && StartsWithNoCase(parts[0], "ControlSet") &&
-            EqualNoCase(parts[1], "Control")) {
+        if (parts.size() == 2 && startsWithNoCase(parts[0], "ControlSet") &&
+            equalNoCase(parts[1], "Control")) {
             *out = OpenKey::at(KeyKind::HiveList, from.mount, 0, from.hivePath + "\\hivelist");
             return kErrorSuccess;
         }
@@ -582,7 +582,7 @@ ErrorCode HostedRegistry::queryValue(HKey key, const std::string& name, RegValue
     if (const ErrorCode error = resolve(key, &open); error != kErrorSuccess) return error;
     if (open.kind == KeyKind::HiveList) {
         for (const RegValue& entry : hiveListValues()) {
-            if (!EqualNoCase(entry.name, name)) continue;
+            if (!equalNoCase(entry.name, name)) continue;
             *value = entry;
             return kErrorSuccess;
         }
@@ -625,7 +625,7 @@ ErrorCode HostedRegistry::deleteValue(HKey key, const std::string& name) {
     for (hive_value_h handle : values(h, open.node)) {
         RegValue value;
         if (!readValue(h, handle, &value)) return kErrorBadDb;
-        if (!found && EqualNoCase(value.name, name)) {
+        if (!found && equalNoCase(value.name, name)) {
             found = true;
             continue;
         }

@@ -22,7 +22,7 @@ constexpr KnownPrivilege kPrivileges[] = {
 
 const KnownPrivilege* byName(const std::string& name) {
     for (const auto& privilege : kPrivileges)
-        if (EqualNoCase(privilege.name, name)) return &privilege;
+        if (equalNoCase(privilege.name, name)) return &privilege;
     return nullptr;
 }
 
@@ -57,7 +57,7 @@ bool HostedSecurity::privilegeHeld(const std::string& name) const {
     const KnownPrivilege* privilege = byName(name);
     if (!privilege) return false;
     // A machine that says nothing gives its user an administrator's rights.
-    auto it = m_machine.privileges.find(LowerCase(privilege->machineKey));
+    auto it = m_machine.privileges.find(lowerCase(privilege->machineKey));
     return it == m_machine.privileges.end() || it->second;
 }
 

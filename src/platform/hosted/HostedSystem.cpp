@@ -3,16 +3,12 @@
 #include <ctime>
 #include <random>
 
+#include "platform/WindowsNames.h"
 #include "platform/hosted/IniText.h"
 
 namespace brx::platform::hosted {
 
 namespace {
-
-std::string withBackslash(std::string path) {
-    if (path.empty() || path.back() != '\\') path += '\\';
-    return path;
-}
 
 int dayOfWeek(int year, int month, int day) {
     // Sakamoto's method; 0 = Sunday.
@@ -37,13 +33,13 @@ LocalTime fromTm(const std::tm& tm) {
 
 std::optional<std::string> HostedSystem::environment(const std::string& name) {
     for (const auto& [key, value] : m_machine.environment)
-        if (EqualNoCase(key, name)) return value;
+        if (equalNoCase(key, name)) return value;
     // Variables every Windows session has, derived from the machine when not listed.
     const std::string windows = m_machine.windowsDirectory;
-    if (EqualNoCase(name, "SystemRoot") || EqualNoCase(name, "windir")) return windows;
-    if (EqualNoCase(name, "SystemDrive")) return windows.substr(0, 2);
-    if (EqualNoCase(name, "USERNAME")) return m_machine.userName;
-    if (EqualNoCase(name, "COMPUTERNAME")) return m_machine.computerName;
+    if (equalNoCase(name, "SystemRoot") || equalNoCase(name, "windir")) return windows;
+    if (equalNoCase(name, "SystemDrive")) return windows.substr(0, 2);
+    if (equalNoCase(name, "USERNAME")) return m_machine.userName;
+    if (equalNoCase(name, "COMPUTERNAME")) return m_machine.computerName;
     return std::nullopt;
 }
 

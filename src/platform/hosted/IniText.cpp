@@ -73,7 +73,7 @@ std::string IniText::serialize() const {
 std::optional<IniText::Range> IniText::findSection(std::string_view section) const {
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         auto name = sectionName(m_lines[i]);
-        if (!name || !EqualNoCase(*name, section)) continue;
+        if (!name || !equalNoCase(*name, section)) continue;
         std::size_t end = i + 1;
         while (end < m_lines.size() && !sectionName(m_lines[end])) ++end;
         return Range{i, end};
@@ -84,7 +84,7 @@ std::optional<IniText::Range> IniText::findSection(std::string_view section) con
 std::optional<std::size_t> IniText::findKey(const Range& range, std::string_view key) const {
     for (std::size_t i = range.header + 1; i < range.end; ++i) {
         auto entry = keyLine(m_lines[i]);
-        if (entry && EqualNoCase(entry->key, key)) return i;
+        if (entry && equalNoCase(entry->key, key)) return i;
     }
     return std::nullopt;
 }

@@ -32,7 +32,7 @@ std::optional<DriveType> parseDriveType(const std::string& word) {
         {"ramdisk", DriveType::RamDisk},
     };
     for (const auto& [name, type] : kTypes)
-        if (EqualNoCase(word, name)) return type;
+        if (equalNoCase(word, name)) return type;
     return std::nullopt;
 }
 
@@ -152,7 +152,7 @@ MachineConfig loadMachineConfig(const std::string& machineDir) {
     for (const auto& [key, value] : ini.entries("Hives"))
         config.hives.emplace_back(key, unquote(value));
     for (const auto& [key, value] : ini.entries("Privileges"))
-        config.privileges[LowerCase(key)] = parseProfileInt(value, 0) != 0;
+        config.privileges[lowerCase(key)] = parseProfileInt(value, 0) != 0;
     for (const auto& [key, value] : ini.entries("Programs"))
         config.programs.emplace_back(key, unquote(value));
     return config;

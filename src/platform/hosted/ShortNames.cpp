@@ -113,7 +113,7 @@ std::vector<std::string> assignShortNames(
     std::map<std::string, int> competitors;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (isValidShortName(names[i])) {
-            taken.insert(UpperCase(names[i]));
+            taken.insert(upperCase(names[i]));
             continue;
         }
         needing.push_back(i);
@@ -147,8 +147,8 @@ std::vector<std::string> assignShortNames(
 
 bool matchesMask(std::string_view name, std::string_view mask) {
     if (mask.empty() || mask == "*" || mask == "*.*") return true;
-    const std::string foldedName = UpperCase(name);
-    std::string foldedMask = UpperCase(mask);
+    const std::string foldedName = upperCase(name);
+    std::string foldedMask = upperCase(mask);
     if (foldedMask.back() == '.') {
         foldedMask.pop_back();
         return foldedName.find('.') == std::string::npos && globMatch(foldedName, foldedMask);
