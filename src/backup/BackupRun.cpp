@@ -259,15 +259,9 @@ void BackupRun::PrepareArchives(const Run& run, int level, BackupType type) {
     m_packaging->Options() = options;
 
     // The paths follow the settings of this run (Root, User and Temp may have changed).
-    PackagingPaths paths;
-    paths.windowsDirectory = m_program.paths.windowsDirectory;
-    paths.systemDirectory = m_program.paths.systemDirectory;
+    PackagingPaths paths = PackagingPathsOf(m_program);
     paths.userDirectory = UserDirectory();
-    paths.programDirectory = m_program.paths.programDirectory;
-    paths.windowsBootDirectory = m_program.paths.windowsBootDirectory;
     paths.temp = TempDirectory();
-    paths.title = m_program.edition.title;
-    paths.ntEdition = m_program.edition.IsNT();
     m_packaging->SetPaths(paths);
     // Other operations (DorAdur, restores) take the engine's events for themselves.
     m_packaging->InstallEngineHandlers();

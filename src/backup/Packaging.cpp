@@ -822,9 +822,7 @@ void Packaging::InCompleteZip(zip::TIncompleteZipMode& mode) {
     }
 }
 
-std::unique_ptr<Packaging> EngineEventsFor(core::Program& program, bool removableSource) {
-    zip::ZipEngine* engine = program.Zip();
-    if (engine == nullptr) return nullptr;
+PackagingPaths PackagingPathsOf(const core::Program& program) {
     PackagingPaths paths;
     paths.windowsDirectory = program.paths.windowsDirectory;
     paths.systemDirectory = program.paths.systemDirectory;
@@ -834,8 +832,14 @@ std::unique_ptr<Packaging> EngineEventsFor(core::Program& program, bool removabl
     paths.temp = program.paths.tempDirectory;
     paths.title = program.edition.title;
     paths.ntEdition = program.edition.IsNT();
-    auto packaging =
-        std::make_unique<Packaging>(program.platform, program.ui, program.run, *engine, paths);
+    return paths;
+}
+
+std::unique_ptr<Packaging> EngineEventsFor(core::Program& program, bool removableSource) {
+    zip::ZipEngine* engine = program.Zip();
+    if (engine == nullptr) return nullptr;
+    auto packaging = std::make_unique<Packaging>(program.platform, program.ui, program.run, *engine,
+                                                 PackagingPathsOf(program));
     packaging->Options().removableTarget = removableSource;
     packaging->InstallEngineHandlers();
     return packaging;

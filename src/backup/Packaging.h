@@ -170,6 +170,9 @@ class Packaging {
     bool m_lastArchiveWhole = true;  // progress parts that the running write covers
 };
 
+// The program's paths and edition as the packaging sees them.
+PackagingPaths PackagingPathsOf(const core::Program& program);
+
 // The packaging that answers the engine's events for an operation outside a backup run (a
 // restore, the Extractor): an earlier operation may have taken the events for itself, and an
 // archive read without them would show an incomplete archive as an empty one.

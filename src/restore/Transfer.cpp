@@ -42,13 +42,19 @@ void Transfer::ReportLosses(const std::string& archive) {
     }
 }
 
-void Transfer::ExtractAll(const std::string& archive, const std::string& directory, int step) {
+// The archive's file (or its last block) in the set; an archive that is not there is listed.
+std::string Transfer::FindArchive(const std::string& archive) {
     const std::string found = zip::ArchiveOnDisk(m_program.platform.files(), archive);
     if (found.empty()) {
         m_program.run.error = true;
         m_program.run.AddWarning(archive);
-        return;
     }
+    return found;
+}
+
+void Transfer::ExtractAll(const std::string& archive, const std::string& directory, int step) {
+    const std::string found = FindArchive(archive);
+    if (found.empty()) return;
     m_program.ui.SetProgressStatus("Unzipping " + fileNamePart(archive));
     zip::ZipEngine& engine = Engine();
     try {
@@ -117,12 +123,8 @@ void Transfer::CopyAttributes(const std::string& from, const std::string& to) {
 }
 
 void Transfer::ExtractToStoredPaths(const std::string& archive) {
-    const std::string found = zip::ArchiveOnDisk(m_program.platform.files(), archive);
-    if (found.empty()) {
-        m_program.run.error = true;
-        m_program.run.AddWarning(archive);
-        return;
-    }
+    const std::string found = FindArchive(archive);
+    if (found.empty()) return;
     m_program.ui.SetProgressStatus("Unzipping " + fileNamePart(archive));
     zip::ZipEngine& engine = Engine();
     try {

@@ -35,6 +35,7 @@ class Transfer : public registry::HiveArchiver {
     // What an extraction left out goes to the warning list: entries that failed, and the end of
     // an archive that was cut off.
     void ReportLosses(const std::string& archive);
+    std::string FindArchive(const std::string& archive);
     void Advance(int step);
 
     core::Program& m_program;
