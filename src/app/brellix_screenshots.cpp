@@ -16,6 +16,7 @@
 #include "ui/Extractor.h"
 #include "ui/HelpWindow.h"
 #include "ui/MainWindow.h"
+#include "ui/PreferencesDialog.h"
 #include "ui/ProgramActions.h"
 #include "ui/QtUi.h"
 
@@ -63,6 +64,33 @@ std::string MakeDemoArchive(core::Program& program) {
         "C:\\boot.ini",       "C:\\WINNT\\System32\\config.nt", "C:\\WINNT\\System32\\autoexec.nt"};
     engine.WriteArchive();
     return archive;
+}
+
+// Every page and tab of the preferences dialog, and the Advanced page's directory menu.
+void ShootPreferences(Shooter& shoot, ui::PreferencesDialog& dialog, const QString& prefix) {
+    const QString name = prefix + "preferences-";
+    const std::pair<int, const char*> tabs[] = {{forms::kIntroductionTab, "introduction"},
+                                                {forms::kSettingsTab, "settings"},
+                                                {forms::kWinFilesTab, "winfiles"},
+                                                {forms::kOtherFilesTab, "other-files"},
+                                                {forms::kMiscTab, "misc"}};
+    for (const auto& [tab, caption] : tabs) {
+        dialog.ShowPage(forms::kBackupPropertiesPage, tab);
+        shoot.Save(dialog, name + caption);
+    }
+    const std::pair<int, const char*> pages[] = {{forms::kBackupManagerPage, "backup-manager"},
+                                                 {forms::kBackupNamesPage, "backup-names"},
+                                                 {forms::kAutomationPage, "automation"},
+                                                 {forms::kDesktopIconsPage, "desktop-icons"},
+                                                 {forms::kAdvancedPage, "advanced"}};
+    for (const auto& [page, caption] : pages) {
+        dialog.ShowPage(page);
+        shoot.Save(dialog, name + caption);
+    }
+    QMenu* menu = dialog.DirectoryMenu(forms::DefaultDirectory::Root);
+    shoot.Save(*menu, name + "advanced-root-menu");
+    menu->hide();
+    dialog.hide();
 }
 
 void ShootEdition(Shooter& shoot, const editions::Edition& edition, const QString& prefix) {
@@ -134,6 +162,8 @@ void ShootEdition(Shooter& shoot, const editions::Edition& edition, const QStrin
     extractor.Tree()->SetTicked(extractor.Tree()->topLevelItem(1)->child(1), true);
     shoot.Save(extractor, prefix + "extractor");
     extractor.hide();
+
+    ShootPreferences(shoot, window.Preferences(), prefix);
 
     const bool nt = edition.IsNT();
     auto drive = ui::BuildInputBox(

@@ -14,8 +14,10 @@
 
 #include "disks/Emergency.h"
 #include "platform/Error.h"
+#include "restore/RestoreSources.h"
 #include "ui/Extractor.h"
 #include "ui/HelpWindow.h"
+#include "ui/PreferencesDialog.h"
 #include "ui/ProgressWindow.h"
 
 namespace brx::ui {
@@ -264,8 +266,8 @@ QWidget* MainWindow::BuildBackupPage() {
     properties->setObjectName("ChangePropertiesButton");
     properties->setToolTip("Change Method of Backup, Target, Compress, and Which Registry");
     properties->setGeometry(90, 108, 200, 26);
-    // The preferences dialog is not part of this program yet.
-    properties->setEnabled(false);
+    connect(properties, &QPushButton::clicked, this,
+            [this] { OpenPreferences(forms::kBackupPropertiesPage, forms::kIntroductionTab); });
     return page;
 }
 
@@ -425,8 +427,7 @@ QWidget* MainWindow::BuildHelpPage() {
     preferences->setObjectName("PreferencesButton");
     preferences->setToolTip("Show and change settings.");
     preferences->setGeometry(128, 8, 252, 24);
-    // The preferences dialog is not part of this program yet.
-    preferences->setEnabled(false);
+    connect(preferences, &QPushButton::clicked, this, [this] { OpenPreferences(); });
     auto* tutorial = new QPushButton(
         nt ? "&Quick Tutorial to Brellix NT" : "&Quick Tutorial to Brellix 2000", page);
     tutorial->setObjectName("TutorialButton");
@@ -505,6 +506,27 @@ Extractor& MainWindow::ExtractorDialog() {
         };
     }
     return *m_extractor;
+}
+
+PreferencesDialog& MainWindow::Preferences() {
+    if (!m_preferences) {
+        m_preferences = std::make_unique<PreferencesDialog>(m_program, &m_help, this);
+        // A changed backup-set list shows on the Dazur Edozi page as well.
+        m_preferences->Model().listFilled = [this] {
+            if (restore::RestorePage* page = m_actions.RestorePage()) {
+                Guarded([page] { page->FillBackupList(); });
+                RefreshRestorePage();
+            }
+        };
+    }
+    return *m_preferences;
+}
+
+void MainWindow::OpenPreferences(int page, int tab) {
+    Preferences().Open(page, tab);
+    // Names, ticks and what can be ticked follow a save or a Cancel.
+    LoadFromProgram();
+    RefreshMarquee();
 }
 
 void MainWindow::LoadFromProgram() {

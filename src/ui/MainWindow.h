@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/Program.h"
+#include "forms/Preferences.h"
 #include "ui/Marquee.h"
 
 namespace brx::restore {
@@ -26,6 +27,7 @@ namespace brx::ui {
 
 class HelpSystem;
 class Extractor;
+class PreferencesDialog;
 
 // The operations behind the main window's buttons; the application wires in the real runs.
 class MainActions {
@@ -92,6 +94,11 @@ class MainWindow : public QWidget {
     StatusBar* Status() const { return m_status; }
     QTabBar* Tabs() const { return m_tabs; }
     Extractor& ExtractorDialog();
+    // The preferences dialog, made at its first use and kept for the life of the window.
+    PreferencesDialog& Preferences();
+    // Opens the preferences on `page` and `tab` (forms::PreferencesPage, forms::PropertiesTab),
+    // or on the page shown last, and shows what the dialog changed.
+    void OpenPreferences(int page = -1, int tab = 0);
 
     // Actions behind the buttons (tests call them, buttons click them).
     void Backup();
@@ -144,6 +151,7 @@ class MainWindow : public QWidget {
     QMenu* m_troubleshooters = nullptr;
     QWidget* m_titlePanel = nullptr;
     std::unique_ptr<Extractor> m_extractor;
+    std::unique_ptr<PreferencesDialog> m_preferences;
     bool m_loading = false;
 };
 

@@ -72,10 +72,8 @@ TEST(MainWindow, StartsOnTheIntroductionAndATabLeavesItForGood) {
     EXPECT_EQ(f.window->HelpContext(), 14);
 }
 
-TEST(MainWindow, UnbuiltDialogsAreDisabledAndMarqueeClicksReachTheSettings) {
+TEST(MainWindow, TheUnbuiltWizardIsDisabledAndMarqueeClicksReachTheSettings) {
     WindowFixture f;
-    for (const char* name : {"ChangePropertiesButton", "PreferencesButton"})
-        EXPECT_FALSE(Button(*f.window, name)->isEnabled()) << name;
     EXPECT_FALSE(f.window->findChild<QWidget*>("BackupWizardButton")->isEnabled());
     EXPECT_FALSE(Button(*f.window, "UndoDorAdurButton")->isEnabled());  // no registry.zzz yet
 

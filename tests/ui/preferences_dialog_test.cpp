@@ -1,0 +1,169 @@
+// The preferences dialog on the offscreen platform: the main window's buttons open it, its
+// buttons write when they should, and only a choice from the dropped-down list switches.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "WindowFixture.h"
+#include "ui/PreferencesDialog.h"
+
+namespace brx::ui {
+namespace {
+
+using test::WindowFixture;
+
+template <typename T>
+T* Child(QWidget& parent, const char* name) {
+    auto* child = parent.findChild<T*>(name);
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+std::string Stored(WindowFixture& f, const std::string& section, const std::string& key) {
+    return f.program.Settings().File().ReadString(section, key, "<none>");
+}
+
+// A click that reaches a button on a page or tab not shown as well.
+void Click(QWidget& parent, const char* name) {
+    Child<QAbstractButton>(parent, name)->click();
+}
+
+TEST(PreferencesDialog, TheMainWindowsButtonsOpenItOnTheirPages) {
+    WindowFixture f;
+    PreferencesDialog& dialog = f.window->Preferences();
+    int page = -1;
+    int tab = -1;
+    const auto openAndLook = [&](const char* button) {
+        QTimer::singleShot(0, &dialog, [&] {
+            page = dialog.CurrentPage();
+            tab = dialog.CurrentTab();
+            dialog.ShowPage(forms::kAutomationPage);
+            Click(dialog, "CancelButton");
+        });
+        Click(*f.window, button);
+    };
+    openAndLook("ChangePropertiesButton");
+    EXPECT_EQ(page, forms::kBackupPropertiesPage);
+    EXPECT_EQ(tab, forms::kIntroductionTab);
+    // The other button opens the page shown last.
+    openAndLook("PreferencesButton");
+    EXPECT_EQ(page, forms::kAutomationPage);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.windowTitle(), "Brellix 2000 Preferences");
+}
+
+TEST(PreferencesDialog, CancelKeepsTheStoredCompressionAndApplyWritesIt) {
+    WindowFixture f;
+    PreferencesDialog& dialog = f.window->Preferences();
+    dialog.show();
+    auto* compress = Child<QComboBox>(dialog, "CompressionCombo");
+    ASSERT_EQ(compress->currentIndex(), 1);
+    compress->setCurrentIndex(5);
+    EXPECT_FALSE(Child<QPushButton>(dialog, "ApplyButton")->isEnabled());
+    Click(dialog, "CancelButton");
+    EXPECT_EQ(Stored(f, "BackupPreferences1", "Compress"), "1");
+    dialog.show();
+    EXPECT_EQ(compress->currentIndex(), 1);
+
+    compress->setCurrentIndex(5);
+    Click(dialog, "CloseAfterCheck");
+    auto* apply = Child<QPushButton>(dialog, "ApplyButton");
+    ASSERT_TRUE(apply->isEnabled());
+    Click(dialog, "ApplyButton");
+    EXPECT_FALSE(apply->isEnabled());
+    EXPECT_EQ(Stored(f, "BackupPreferences1", "Compress"), "5");
+    EXPECT_TRUE(dialog.isVisible());
+    Click(dialog, "CancelButton");
+}
+
+TEST(PreferencesDialog, ATypedNameReachesTheFileTheMainWindowAndTheAutomationLabelWithOk) {
+    WindowFixture f;
+    f.program.Settings().File().WriteString("BackupPreferences2", "Target", "C:\\TWO\\");
+    f.program.Settings().File().WriteInteger("BackupPreferences", "curconfig", 2);
+    PreferencesDialog& dialog = f.window->Preferences();
+    QTimer::singleShot(0, &dialog, [&] {
+        QLineEdit* name = dialog.ConfigSelector()->lineEdit();
+        name->selectAll();
+        QTest::keyClicks(name, "WeeklyBackupX");
+        EXPECT_EQ(name->text(), "WeeklyBack") << "ten characters at most";
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QTest::keyClick(name, Qt::Key_Backspace);
+        EXPECT_EQ(dialog.ConfigSelector()->itemText(1), "Weekly");
+        Click(dialog, "OkButton");
+    });
+    Click(*f.window, "PreferencesButton");
+
+    EXPECT_EQ(Stored(f, "BackupPreferences2", "ConfigName"), "Weekly");
+    EXPECT_EQ(Child<QCheckBox>(*f.window, "ConfigBox2")->text(), "Weekly");
+    EXPECT_EQ(Child<QLabel>(dialog, "FrequencyLabel2")->text(), "Back up &2nd Setup (Weekly).");
+}
+
+TEST(PreferencesDialog, OnlyAChoiceFromTheDroppedListSwitchesConfigurations) {
+    WindowFixture f;
+    PreferencesDialog& dialog = f.window->Preferences();
+    dialog.show();
+    auto* target = Child<QLineEdit>(dialog, "TargetEdit");
+    target->setText("D:\\SAFE\\");
+    Child<QComboBox>(dialog, "CompressionCombo")->setCurrentIndex(3);
+    ConfigCombo* selector = dialog.ConfigSelector();
+
+    selector->setCurrentIndex(2);
+    emit selector->activated(2);
+    EXPECT_EQ(f.program.settings.curConfig, 1) << "not dropped down";
+
+    selector->showPopup();
+    selector->hidePopup();
+    selector->setCurrentIndex(2);
+    emit selector->activated(2);
+    EXPECT_EQ(f.program.settings.curConfig, 3);
+    EXPECT_EQ(Stored(f, "BackupPreferences1", "Target"), "D:\\SAFE\\");
+    EXPECT_EQ(target->text(), "D:\\SAFE\\");
+    EXPECT_EQ(Child<QComboBox>(dialog, "CompressionCombo")->currentIndex(), 3);
+    auto* winFiles = Child<QListWidget>(dialog, "WinFilesList");
+    EXPECT_EQ(winFiles->item(8)->checkState(), Qt::Checked) << "bootfont.bin";
+    EXPECT_EQ(winFiles->item(9)->checkState(), Qt::Unchecked) << "ntbootdd.sys";
+    EXPECT_FALSE(Child<QPushButton>(dialog, "ApplyButton")->isEnabled());
+    Click(dialog, "CancelButton");
+}
+
+TEST(PreferencesDialog, TheTargetsDriveDecidesWhichDiskOptionsCanBeChosen) {
+    WindowFixture f;
+    PreferencesDialog& dialog = f.window->Preferences();
+    dialog.show();
+    auto* target = Child<QLineEdit>(dialog, "TargetEdit");
+    struct Case {
+        const char* typed;
+        bool fixed;
+    };
+    for (const Case& c :
+         {Case{"\\\\SERVER\\SHARE\\", false}, Case{"A:\\", false}, Case{"C:\\SETS\\", true}}) {
+        target->selectAll();
+        QTest::keyClicks(target, c.typed);
+        EXPECT_EQ(Child<QCheckBox>(dialog, "DeleteFilesCheck")->isEnabled(), !c.fixed) << c.typed;
+        EXPECT_EQ(Child<QCheckBox>(dialog, "TreatAsFixedCheck")->isEnabled(), !c.fixed) << c.typed;
+        EXPECT_EQ(Child<QCheckBox>(dialog, "BlockCheck")->isEnabled(), c.fixed) << c.typed;
+    }
+    auto* blocks = Child<QLineEdit>(dialog, "BlockNumberEdit");
+    Click(dialog, "BlockCheck");
+    QTest::keyClicks(blocks, "14a5x7");
+    EXPECT_EQ(blocks->text(), "1457");
+    Click(dialog, "CancelButton");
+}
+
+TEST(PreferencesDialog, AFrequencyIsWrittenAtOnceEvenWhenTheDialogIsCancelled) {
+    WindowFixture f;
+    PreferencesDialog& dialog = f.window->Preferences();
+    dialog.show();
+    Child<QComboBox>(dialog, "Frequency1")->setCurrentIndex(core::kFreqWeekly);
+    EXPECT_TRUE(Child<QPushButton>(dialog, "ApplyButton")->isEnabled());
+    Click(dialog, "CancelButton");
+    EXPECT_EQ(Stored(f, "AutoBackup", "Freq"), "1");
+    EXPECT_TRUE(f.machine.exists(f.program.settings.startUp + f.program.edition.startupShortcut));
+}
+
+}  // namespace
+}  // namespace brx::ui
