@@ -5,8 +5,10 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 
 #include "WindowFixture.h"
+#include "restore/RestoreSources.h"
 #include "ui/PreferencesDialog.h"
 
 namespace brx::ui {
@@ -163,6 +165,63 @@ TEST(PreferencesDialog, AFrequencyIsWrittenAtOnceEvenWhenTheDialogIsCancelled) {
     Click(dialog, "CancelButton");
     EXPECT_EQ(Stored(f, "AutoBackup", "Freq"), "1");
     EXPECT_TRUE(f.machine.exists(f.program.settings.startUp + f.program.edition.startupShortcut));
+}
+
+// Driven through the windows: configuration 2 backs up onto the diskette with a password and the
+// highest compression, Info-ZIP opens the archives only with that password, and the WinConfig
+// files come back from the diskette.
+TEST(PreferencesDialog, AnEncryptedDisketteBackupSetUpInTheDialogIsReadableAndRestores) {
+    WindowFixture f;
+    int restarts = 0;
+    f.machine.hosted().setTerminate([&](int) { ++restarts; });
+    PreferencesDialog& dialog = f.window->Preferences();
+    dialog.show();
+    ConfigCombo* selector = dialog.ConfigSelector();
+    selector->showPopup();
+    selector->hidePopup();
+    selector->setCurrentIndex(1);
+    emit selector->activated(1);
+    Child<QLineEdit>(dialog, "TargetEdit")->setText("A:\\");
+    Child<QComboBox>(dialog, "CompressionCombo")->setCurrentIndex(5);
+    const std::string password = "Sesame 7";
+    Child<QLineEdit>(dialog, "PasswordEdit")->setText(QString::fromStdString(password));
+    Click(dialog, "OkButton");
+    f.window->LoadFromProgram();
+    Child<QCheckBox>(*f.window, "ConfigBox1")->setChecked(false);
+    auto* second = Child<QCheckBox>(*f.window, "ConfigBox2");
+    ASSERT_TRUE(second->isEnabled());
+    second->setChecked(true);
+    f.ui.ClearShown();
+    Click(*f.window, "BackupButton");
+    ASSERT_EQ(f.CountShown("Backup Finished"), 1) << f.ui.Shown().size();
+
+    const std::string registry = f.machine.host("A:\\registry.daz");
+    const std::string bootIni = f.machine.host("A:\\boot.inz");
+    const auto unzipTest = [](const std::string& archive, const std::string& with) {
+        return std::system(
+            ("unzip -tqq -P '" + with + "' '" + archive + "' >/dev/null 2>&1").c_str());
+    };
+    for (const std::string& archive : {registry, bootIni}) {
+        EXPECT_EQ(unzipTest(archive, password), 0) << archive;
+        EXPECT_NE(unzipTest(archive, "not it"), 0) << archive;
+    }
+
+    const std::string original = f.machine.readFile("C:\\boot.ini");
+    f.machine.writeFile("C:\\boot.ini", "damaged");
+    f.window->ShowPage(MainWindow::kDazurEdoziPage);
+    auto* source = Child<QComboBox>(*f.window, "RestoreSource");
+    source->setCurrentIndex(restore::kDisketteSource);
+    emit source->activated(restore::kDisketteSource);
+    auto* winCrash = Child<QCheckBox>(*f.window, "WinCrash");
+    if (winCrash->isChecked()) winCrash->click();
+    auto* winUsers = Child<QCheckBox>(*f.window, "WinUsers");
+    if (!winUsers->isChecked()) winUsers->click();
+    f.ui.AnswerNext("A:\\");
+    for (int i = 0; i < 4; ++i) f.ui.AnswerNext("Yes");
+    Click(*f.window, "RestoreButton");
+    EXPECT_EQ(f.machine.readFile("C:\\boot.ini"), original);
+    for (const std::string& line : f.ui.Shown())
+        EXPECT_EQ(line.find("WARNING"), std::string::npos) << line;
 }
 
 }  // namespace
