@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QSignalBlocker>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include "platform/Error.h"
@@ -188,6 +189,10 @@ QWidget* PreferencesDialog::BuildPropertiesPage() {
     m_tabs->addTab(BuildWinFilesTab(), "WinFiles");
     m_tabs->addTab(BuildOtherFilesTab(), "Other Files");
     m_tabs->addTab(BuildMiscTab(), "Misc.");
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (CurrentPage() == forms::kBackupPropertiesPage)
+            ShowPage(forms::kBackupPropertiesPage, tab);
+    });
     layout->addWidget(m_tabs, 1);
     return page;
 }
@@ -397,6 +402,12 @@ QWidget* PreferencesDialog::BuildMiscTab() {
 }
 
 bool PreferencesDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_directoryMenu && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        QAction* active = m_directoryMenu->activeAction();
+        if (active && m_help) m_help->ShowContext(m_program.paths.helpFile, active->data().toInt());
+        return true;
+    }
     // The block size takes digits and backspace from the keyboard; other printable keys are
     // dropped (a paste is taken as it is).
     if (watched == m_blockNumber && event->type() == QEvent::KeyPress) {
@@ -469,6 +480,7 @@ QMenu* PreferencesDialog::DirectoryMenu(forms::DefaultDirectory which) {
     delete m_directoryMenu;
     m_directoryMenu = new QMenu(this);
     m_directoryMenu->setObjectName("DirectoryMenu");
+    m_directoryMenu->installEventFilter(this);
     QAction* current = m_directoryMenu->addAction(Q(m_model.Directory(which)));
     current->setEnabled(false);
     current->setToolTip("The Current Root Directory");
@@ -478,6 +490,12 @@ QMenu* PreferencesDialog::DirectoryMenu(forms::DefaultDirectory which) {
     QAction* reset = m_directoryMenu->addAction("&Default Directory");
     reset->setToolTip("Change back to the default root directory.");
     reset->setEnabled(m_model.DefaultDirectoryEnabled(which));
+    // Help contexts of the menu's items, for F1.
+    int context = 810;
+    for (QAction* action : m_directoryMenu->actions()) {
+        action->setData(context);
+        context += 10;
+    }
     connect(browse, &QAction::triggered, this, [this, which] {
         Guarded([&] { m_model.BrowseDirectory(which); });
         LoadControls();
@@ -509,11 +527,8 @@ QWidget* PreferencesDialog::BuildNamesPage() {
         m_model.SetUseDate(on);
         RefreshNaming();
     });
-    auto* radios = new QHBoxLayout;
-    radios->addWidget(m_useDate);
-    radios->addWidget(m_useNumbers);
-    radios->setSpacing(4);
-    layout->addLayout(radios);
+    layout->addWidget(m_useDate);
+    layout->addWidget(m_useNumbers);
     auto* formatRow = new QHBoxLayout;
     m_formatLabel = new QLabel("Enter Format to use here ( dd/mm/yy ):");
     m_dateFormat = new QLineEdit;
@@ -652,6 +667,16 @@ void PreferencesDialog::EditConfigName(const QString& text) {
 void PreferencesDialog::ShowPage(int page, int tab) {
     m_pages->setCurrentIndex(page);
     if (page == forms::kBackupPropertiesPage) m_tabs->setCurrentIndex(tab);
+    // The tree marks the node of what shows.
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        const bool properties = page == forms::kBackupPropertiesPage;
+        if ((*it)->data(0, kPageRole).toInt() == page &&
+            (!properties || ((*it)->parent() && (*it)->data(0, kTabRole).toInt() == tab))) {
+            const QSignalBlocker block(m_tree);
+            m_tree->setCurrentItem(*it);
+            break;
+        }
+    }
 }
 
 void PreferencesDialog::Activate() {
@@ -696,6 +721,18 @@ void PreferencesDialog::reject() {
 void PreferencesDialog::Help() {
     const auto topic = forms::Preferences::HelpTopic(CurrentPage());
     if (topic && m_help) m_help->ShowTopic(m_program.paths.helpFile, *topic);
+}
+
+int PreferencesDialog::HelpContext() const {
+    return CurrentPage() == forms::kBackupManagerPage ? 45 : 6;
+}
+
+void PreferencesDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        if (m_help) m_help->ShowContext(m_program.paths.helpFile, HelpContext());
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void PreferencesDialog::Guarded(const std::function<void()>& action) {

@@ -60,6 +60,8 @@ class PreferencesDialog : public QDialog {
     void Cancel();
     void Apply();
     void Help();
+    // The help context for F1: the page control's, or the Backup Manager's.
+    int HelpContext() const;
     // The Advanced page's menu for a directory, built afresh with its current value.
     QMenu* DirectoryMenu(forms::DefaultDirectory which);
     // Reloads every control from the model.
@@ -71,6 +73,7 @@ class PreferencesDialog : public QDialog {
   protected:
     void showEvent(QShowEvent* event) override;
     void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
