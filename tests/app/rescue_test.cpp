@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "platform/hosted/HostedRegistry.h"
@@ -237,6 +238,86 @@ TEST(Rescue, AnUnknownSourceOrAMissingSetChangesNothing) {
         EXPECT_TRUE(test::Differences(before, after).empty());
         EXPECT_EQ(before.files.size(), after.files.size());
     }
+}
+
+// Swaps diskettes in drive A: for a batch run, as a person at the machine would: a backup gets
+// a fresh disk each time and the full one is kept in order; a restore gets the disk after the
+// one in the drive, as someone who does not know which disk holds what would try them.
+constexpr const char* kDiskScript = R"sh(#!/bin/sh
+d="$DISKS"
+echo "$BRX_DISK_DRIVE $BRX_DISK_PROMPT" >> "$d/requests"
+n=$(cat "$d/count" 2>/dev/null || echo 0)
+if [ "$1" = backup ]; then
+  if [ -d "$BRX_DISK_MEDIA" ] && [ -n "$(ls -A "$BRX_DISK_MEDIA")" ]; then
+    n=$((n + 1)); mv "$BRX_DISK_MEDIA" "$d/disk$n"; echo $n > "$d/count"
+  fi
+  mkdir -p "$BRX_DISK_MEDIA"
+  exit 0
+fi
+current=$(cat "$d/current" 2>/dev/null || echo 0)
+want=$((current % n + 1))
+[ "$current" -gt 0 ] && mv "$BRX_DISK_MEDIA" "$d/disk$current"
+rm -rf "$BRX_DISK_MEDIA"
+mv "$d/disk$want" "$BRX_DISK_MEDIA" && echo $want > "$d/current"
+)sh";
+
+TEST(Rescue, ADiskCommandChangesTheDiskettesOfASpanBackupAndOfItsRestore) {
+    // The demo files fill every profile folder, so that the set holds an archive of each.
+    auto options = test::testMachineOptions();
+    options.withDemoFiles = true;
+    test::TestMachine machine(options);
+    const std::string disks = machine.dir() + "/disks";
+    fs::create_directories(disks);
+    const std::string script = disks + "/change-disk.sh";
+    std::ofstream(script) << kDiskScript;
+    setenv("DISKS", disks.c_str(), 1);
+    // More than one diskette holds: the registry and a desktop file that does not compress.
+    std::string noise(2000 * 1024, '\0');
+    std::uint32_t seed = 12345;
+    for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+    const std::string photo = machine.layout().profileDirectory + "\\Desktop\\photo.raw";
+    machine.writeFile(photo, noise);
+    std::string ticks;
+    for (int i = 0; i < 21; ++i)
+        ticks += std::to_string(i) + "=" + (i == 0 || i >= 11 ? "1" : "0") + "\r\n";
+    machine.writeFile(
+        machine.layout().programDirectory + "\\brxset.ini",
+        "[BackupPreferences]\r\ncurconfig=1\r\n[BackupPreferences1]\r\nTarget=A:\\\r\n"
+        "[Checks1]\r\n" +
+            ticks);
+
+    const Outcome backup =
+        Program("brellix2k", {"--machine", machine.dir(), "--batch", "--disk-command",
+                              "sh " + Quoted(script) + " backup", "schedule", "1"});
+    ASSERT_EQ(backup.status, 0) << Describe(backup);
+    // The disk still in the drive is the last one.
+    const std::string media = machine.dir() + "/A";
+    int count = 0;
+    std::ifstream(disks + "/count") >> count;
+    ASSERT_GE(count, 1) << backup.out;
+    fs::rename(media, disks + "/disk" + std::to_string(count + 1));
+    std::ofstream(disks + "/count", std::ios::trunc) << count + 1;
+    const test::MachineSnapshot before = [&] {
+        test::MachineSnapshot snapshot = Snapshot(machine.dir());
+        test::SnapshotFiles(machine.hosted(), {photo}, snapshot);
+        return snapshot;
+    }();
+    fs::remove(machine.host(photo));
+    fs::remove(disks + "/requests");
+
+    const Outcome restore = Program(
+        "brellix2k", {"--machine", machine.dir(), "--disk-command",
+                      "sh " + Quoted(script) + " restore", "--restore", "A:\\", "--extent", "all"});
+    EXPECT_EQ(restore.status, 0) << Describe(restore);
+    std::ifstream in(disks + "/requests");
+    const std::string requests{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(requests.find("A: Please insert the last disk"), std::string::npos) << requests;
+
+    test::MachineSnapshot after = Snapshot(machine.dir());
+    test::SnapshotFiles(machine.hosted(), {photo}, after);
+    const std::vector<std::string> differences = test::Differences(before, after);
+    EXPECT_TRUE(differences.empty()) << differences.size() << " differences, first "
+                                     << (differences.empty() ? "" : differences.front());
 }
 
 TEST(Rescue, EveryExecutableExplainsItself) {
