@@ -10,6 +10,7 @@ if(NOT TARGET brx_brellix_main)
     ${CMAKE_CURRENT_LIST_DIR}/brellix/Main.cpp
     ${CMAKE_CURRENT_LIST_DIR}/brellix/Options.cpp
     ${CMAKE_CURRENT_LIST_DIR}/brellix/Machine.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/brellix/Rescue.cpp
     ${BRX_WINDOW_START})
   target_include_directories(brx_brellix_main PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(brx_brellix_main PUBLIC brx_logic)

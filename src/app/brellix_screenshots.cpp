@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <iostream>
+#include <string>
 
 #include "core/Startup.h"
 #include "core/ZipSetup.h"
@@ -201,8 +202,15 @@ void ShootEdition(Shooter& shoot, const editions::Edition& edition, const QStrin
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr const char* kUsage =
+        "usage: brellix-screenshots OUTDIR\n"
+        "  writes a PNG of every window and dialog of both editions into OUTDIR\n";
+    if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
     if (argc < 2) {
-        std::cerr << "usage: brellix-screenshots OUTDIR\n";
+        std::cerr << kUsage;
         return 2;
     }
     QApplication application(argc, argv);

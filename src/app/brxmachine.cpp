@@ -4,12 +4,17 @@
 //   brxmachine create DIR [--edition 2000|nt] [--user NAME] [--no-demo-files] [--no-diskette]
 //   brxmachine status DIR
 //   brxmachine boot DIR      starts the machine: applies the pending hive replacements
+//   brxmachine attach ROOT DIR [--user NAME] [--program WINPATH] [--edition 2000|nt]
+//                              [--diskette HOSTDIR]
+//                            describes the Windows partition mounted at ROOT in DIR/machine.ini
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/hosted/Attach.h"
 #include "platform/hosted/Machine.h"
 #include "platform/hosted/MachineBuilder.h"
 #include "platform/hosted/PendingReplacements.h"
@@ -23,7 +28,33 @@ constexpr const char* kUsage =
     "usage: brxmachine create DIR [--edition 2000|nt] [--user NAME] [--no-demo-files] "
     "[--no-diskette]\n"
     "       brxmachine status DIR\n"
-    "       brxmachine boot DIR\n";
+    "       brxmachine boot DIR\n"
+    "       brxmachine attach ROOT DIR [--user NAME] [--program WINPATH] [--edition 2000|nt] "
+    "[--diskette HOSTDIR]\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "  create  writes a freshly installed Windows 2000 or NT 4 machine into DIR\n"
+    "  status  shows the drives, the loaded hives and the hive replacements waiting for the\n"
+    "          next start\n"
+    "  boot    starts the machine: applies the waiting hive replacements\n"
+    "  attach  describes the Windows system partition mounted at host folder ROOT in\n"
+    "          DIR/machine.ini, from what the partition holds (it is only read): the Windows\n"
+    "          directory, edition, computer name, users, hives, environment and program.\n"
+    "          --user picks a profile (default: the one whose NTUSER.DAT changed last),\n"
+    "          --program gives the program's Windows path when it is not found under Program\n"
+    "          Files, --diskette gives the host folder of a diskette drive A:\n";
+
+WindowsEdition parseEdition(const std::string& edition) {
+    if (edition == "2000") return WindowsEdition::Windows2000;
+    if (edition == "nt") return WindowsEdition::WindowsNT;
+    throw std::invalid_argument("unknown edition \"" + edition + "\" (2000 or nt)");
+}
+
+const std::string& valueOf(const std::vector<std::string>& args, std::size_t& i) {
+    if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value\n" + kUsage);
+    return args[++i];
+}
 
 const char* driveTypeName(DriveType type) {
     switch (type) {
@@ -47,16 +78,10 @@ int create(const std::vector<std::string>& args) {
     MachineOptions options;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& option = args[i];
-        if (option == "--edition" && i + 1 < args.size()) {
-            const std::string& edition = args[++i];
-            if (edition == "2000")
-                options.edition = WindowsEdition::Windows2000;
-            else if (edition == "nt")
-                options.edition = WindowsEdition::WindowsNT;
-            else
-                throw std::invalid_argument("unknown edition \"" + edition + "\" (2000 or nt)");
-        } else if (option == "--user" && i + 1 < args.size()) {
-            options.userName = args[++i];
+        if (option == "--edition") {
+            options.edition = parseEdition(valueOf(args, i));
+        } else if (option == "--user") {
+            options.userName = valueOf(args, i);
         } else if (option == "--no-demo-files") {
             options.withDemoFiles = false;
         } else if (option == "--no-diskette") {
@@ -143,17 +168,48 @@ int status(const std::vector<std::string>& args) {
     return 0;
 }
 
+// Everything found is printed one line each, what was not found after it, so that the user
+// sees what the rescue will work on before anything is changed.
+int attach(const std::vector<std::string>& args) {
+    if (args.size() < 2) throw std::invalid_argument(kUsage);
+    AttachOptions options;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        if (option == "--user")
+            options.user = valueOf(args, i);
+        else if (option == "--program")
+            options.programPath = valueOf(args, i);
+        else if (option == "--edition")
+            options.edition = parseEdition(valueOf(args, i));
+        else if (option == "--diskette")
+            options.disketteDir = valueOf(args, i);
+        else
+            throw std::invalid_argument("unknown option \"" + option + "\"\n" + kUsage);
+    }
+    const AttachedMachine machine = attachMachine(args[0], args[1], options);
+    for (const std::string& line : machine.found) std::cout << "  " << line << "\n";
+    for (const std::string& line : machine.missing) std::cout << "  Not found: " << line << "\n";
+    std::cout << "Wrote " << (std::filesystem::absolute(args[1]) / kMachineIniName).string()
+              << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
         if (args.empty()) throw std::invalid_argument(kUsage);
+        if (args.front() == "--help" || args.front() == "-h") {
+            std::cout << kUsage << kHelp;
+            return 0;
+        }
         const std::string command = args.front();
         args.erase(args.begin());
         if (command == "create") return create(args);
         if (command == "status") return status(args);
         if (command == "boot") return boot(args);
+        if (command == "attach") return attach(args);
         throw std::invalid_argument(kUsage);
     } catch (const std::exception& error) {
         std::cerr << "brxmachine: " << error.what() << "\n";

@@ -218,6 +218,10 @@ Options parse(const std::vector<std::string>& args) {
 
 int RunBrxzip(platform::Platform& platform, bool hostMode,
               const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
+        out << kUsage;
+        return 0;
+    }
     try {
         const Options options = parse(arguments);
         Command command(platform, hostMode, out, err);

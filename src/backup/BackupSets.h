@@ -110,6 +110,8 @@ class BackupSets {
     // targets, found by its marker), and the temporary archive files in unfinished sets go.
     void RemoveLeftovers();
     void SetViewsCallback(SetViews views) { m_views = std::move(views); }
+    // A set directory's time as the list shows it: the user's short date and the time.
+    std::string FormatModified(platform::FileTime time);
 
   private:
     std::optional<std::string> Read(const std::string& key);
@@ -123,7 +125,6 @@ class BackupSets {
     void Record(int S, const std::string& directory);
     void MarkUnfinished(const std::string& directory);
     void ListUnlistedSets();
-    std::string FormatModified(platform::FileTime time);
 
     platform::Platform& m_platform;
     core::Ui& m_ui;

@@ -51,6 +51,10 @@ class ScriptedUi : public Ui {
     explicit ScriptedUi(std::ostream* messages = nullptr, std::ostream* progress = nullptr);
 
     void PushAnswer(std::string line) { m_answers.push_back(std::move(line)); }
+    // Disk requests without a prepared answer go to `changer` (see UnansweredQuestions).
+    void SetDiskChanger(UnansweredQuestions::DiskChanger changer) {
+        m_unanswered.SetDiskChanger(std::move(changer));
+    }
     // Presses the progress window's Cancel button during the n-th call of Pump() (1-based).
     void CancelAtPump(int n) { m_cancelAtPump = n; }
 

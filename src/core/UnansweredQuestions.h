@@ -12,6 +12,7 @@
 //    dialog that comes back unchanged.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,11 +32,18 @@ class UnansweredQuestions {
     void Answered() { m_last.reset(); }
     void WorkDone() { m_last.reset(); }
 
+    // Someone who can change media without being at the screen (a command run for each disk
+    // request): true when the disk is in. Without one, a disk request counts as cancelled.
+    using DiskChanger = std::function<bool(const Message& request)>;
+    void SetDiskChanger(DiskChanger changer) { m_diskChanger = std::move(changer); }
+
   private:
     // True when `question` is the one left unanswered last, with nothing done since.
     bool Repeats(const std::string& question);
 
     std::optional<std::string> m_last;
+    DiskChanger m_diskChanger;
+    int m_repeats = 0;
 };
 
 }  // namespace brx::core

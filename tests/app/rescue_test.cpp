@@ -1,0 +1,339 @@
+// The rescue of a machine that no longer starts, from a terminal, with the executables
+// themselves: attach the partition, list the sets, restore, change diskettes by command.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/hosted/HostedRegistry.h"
+#include "platform/hosted/Machine.h"
+#include "support/MachineSnapshot.h"
+#include "support/TestMachine.h"
+
+namespace brx {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::hosted::HostedPlatform;
+using test::TempDir;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+Outcome Shell(const std::string& command) {
+    TempDir temp;
+    const std::string errFile = temp.path() + "/stderr.txt";
+    Outcome run;
+    FILE* pipe = popen(("(" + command + ") 2>" + Quoted(errFile)).c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer;
+    for (std::size_t got; (got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        run.out.append(buffer.data(), got);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errFile);
+    std::ostringstream text;
+    text << in.rdbuf();
+    run.err = text.str();
+    return run;
+}
+
+Outcome Program(const std::string& program, const std::vector<std::string>& arguments) {
+    std::string command = std::string(BRX_APP_DIR) + "/" + program;
+    for (const std::string& argument : arguments) command += " " + Quoted(argument);
+    return Shell(command);
+}
+
+std::string Describe(const Outcome& run) {
+    return "status " + std::to_string(run.status) + "\nout:\n" + run.out + "\nerr:\n" + run.err;
+}
+
+// A real NTFS file system in an image, mounted with ntfs-3g, as a rescue system mounts the
+// Windows partition; unmounted whatever the test did. Where FUSE or the tools are missing the
+// partition is a plain folder, and the test says so.
+class Partition {
+  public:
+    Partition() {
+        m_root = m_temp.path() + "/mnt";
+        fs::create_directories(m_root);
+        const std::string image = m_temp.path() + "/ntfs.img";
+        if (geteuid() != 0 || !fs::exists("/dev/fuse") || !fs::exists("/usr/sbin/mkntfs") ||
+            !fs::exists("/usr/bin/ntfs-3g")) {
+            m_why = "needs root, /dev/fuse, mkntfs and ntfs-3g";
+            return;
+        }
+        const Outcome made =
+            Shell("truncate -s 96M " + Quoted(image) + " && /usr/sbin/mkntfs -F -Q -q " +
+                  Quoted(image) + " && ntfs-3g " + Quoted(image) + " " + Quoted(m_root));
+        if (made.status != 0) {
+            m_why = "ntfs-3g could not mount the image: " + made.err;
+            return;
+        }
+        m_mounted = true;
+    }
+    ~Partition() {
+        if (m_mounted && Shell("umount " + Quoted(m_root)).status != 0)
+            (void)Shell("umount -l " + Quoted(m_root));  // busy: detach it at least
+    }
+    Partition(const Partition&) = delete;
+    Partition& operator=(const Partition&) = delete;
+
+    const std::string& root() const { return m_root; }
+    bool ntfs() const { return m_mounted; }
+    const std::string& why() const { return m_why; }
+
+  private:
+    TempDir m_temp;
+    std::string m_root;
+    bool m_mounted = false;
+    std::string m_why;
+};
+
+const std::vector<std::string> kBootFiles = {"C:\\ntldr", "C:\\ntdetect.com", "C:\\boot.ini",
+                                             "C:\\bootfont.bin", "C:\\bootsect.dos"};
+
+test::MachineSnapshot Snapshot(const std::string& machineDir) {
+    auto machine = platform::hosted::openMachine(machineDir);
+    test::MachineSnapshot snapshot;
+    test::SnapshotHives(*machine, snapshot);
+    test::SnapshotFiles(*machine, kBootFiles, snapshot);
+    return snapshot;
+}
+
+// What a crash leaves: keys gone from SOFTWARE and the user's hive, a SYSTEM hive with garbage
+// in its middle, the loader deleted.
+void Damage(const std::string& machineDir) {
+    auto machine = platform::hosted::openMachine(machineDir);
+    platform::Registry& registry = machine->registry();
+    EXPECT_EQ(
+        registry.deleteKey(platform::kHKeyLocalMachine,
+                           "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Brellix"),
+        platform::kErrorSuccess);
+    EXPECT_EQ(registry.deleteKey(platform::kHKeyCurrentUser, "Control Panel\\International"),
+              platform::kErrorSuccess);
+    dynamic_cast<platform::hosted::HostedRegistry&>(registry).closeAllHives();
+    const std::string system =
+        *machine->hostedFiles().hostPath(machine->system().systemDirectory() + "\\config\\SYSTEM");
+    std::fstream hive(system, std::ios::in | std::ios::out | std::ios::binary);
+    hive.seekp(4096 + 32);
+    hive << std::string(4096, '\xA5');
+    hive.close();
+    const std::string ntldr = *machine->hostedFiles().hostPath("C:\\ntldr");
+    EXPECT_TRUE(fs::remove(ntldr));
+}
+
+TEST(Rescue, AMachineOnNtfsIsAttachedFromThePartitionAndRestoredKeyByKey) {
+    struct Edition {
+        const char* name;
+        const char* program;
+    };
+    for (const Edition edition : {Edition{"2000", "brellix2k"}, Edition{"nt", "brellixnt"}}) {
+        SCOPED_TRACE(edition.name);
+        Partition partition;
+        if (!partition.ntfs())
+            std::cout << "[ NOTE     ] no NTFS here (" << partition.why()
+                      << "): the partition is a folder\n";
+        TempDir work;
+        const std::string machineDir = work.path() + "/machine";
+        fs::create_directories(machineDir);
+        fs::create_directory_symlink(partition.root(), machineDir + "/C");
+        ASSERT_EQ(Program("brxmachine", {"create", machineDir, "--edition", edition.name}).status,
+                  0);
+        if (partition.ntfs()) {  // the DOS attributes live in the volume's own attribute
+            EXPECT_EQ(
+                Shell("getfattr -n system.ntfs_attrib_be " + Quoted(partition.root() + "/ntldr"))
+                    .status,
+                0);
+        }
+
+        const Outcome backup =
+            Program(edition.program, {"--machine", machineDir, "--batch", "schedule", "1"});
+        ASSERT_EQ(backup.status, 0) << Describe(backup);
+        const test::MachineSnapshot before = Snapshot(machineDir);
+        ASSERT_TRUE(before.files.count("C:\\ntldr"));
+
+        Damage(machineDir);
+        fs::remove(machineDir + "/machine.ini");
+        const std::string rescue = work.path() + "/rescue";
+        const Outcome attach = Program("brxmachine", {"attach", partition.root(), rescue});
+        ASSERT_EQ(attach.status, 0) << Describe(attach);
+        EXPECT_NE(attach.out.find("Not found: The SYSTEM hive cannot be read"), std::string::npos)
+            << attach.out;
+
+        const Outcome sets = Program(edition.program, {"--machine", rescue, "--list-sets"});
+        EXPECT_EQ(sets.status, 0) << Describe(sets);
+        EXPECT_NE(sets.out.find("1  "), std::string::npos) << sets.out;
+        EXPECT_NE(sets.out.find("  present"), std::string::npos) << sets.out;
+
+        const Outcome restore = Program(
+            edition.program, {"--machine", rescue, "--restore", "latest", "--extent", "all"});
+        EXPECT_EQ(restore.status, 0) << Describe(restore);
+        EXPECT_NE(restore.out.find("Windows Will Now Restart"), std::string::npos) << restore.out;
+
+        const std::vector<std::string> differences = test::Differences(before, Snapshot(rescue));
+        EXPECT_TRUE(differences.empty()) << differences.size() << " differences, first "
+                                         << (differences.empty() ? "" : differences.front());
+    }
+}
+
+// A choice the machine cannot serve ends before anything is touched: the machine's files and
+// hives are exactly as they were, and the status says the program could not start.
+TEST(Rescue, AnUnknownSourceOrAMissingSetChangesNothing) {
+    test::TestMachine machine;
+    const Outcome backup =
+        Program("brellix2k", {"--machine", machine.dir(), "--batch", "schedule", "1"});
+    ASSERT_EQ(backup.status, 0) << Describe(backup);
+    std::string setFolder;
+    for (const auto& entry :
+         fs::directory_iterator(machine.host(machine.layout().programDirectory)))
+        if (entry.is_directory()) setFolder = entry.path().string();
+    ASSERT_FALSE(setFolder.empty());
+
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+        bool removeSet = false;
+    };
+    const Case cases[] = {
+        {{"--restore", "bogus"}, "unknown source for --restore"},
+        {{"--restore", "7"}, "no backup set 7"},
+        {{"--restore", "C:\\No Such Folder"}, "there is no folder C:\\No Such Folder"},
+        {{"--undo-doradur"}, "there is no DorAdur to undo"},
+        {{"--extract", "C:\\nothing.zip"}, "there is no archive C:\\nothing.zip"},
+        {{"--restore"}, "--restore needs a value"},
+        {{"--extent", "all"}, "--extent belongs to --restore"},
+        {{"--restore", "1", "--extent", "most"}, "--extent takes registry, windows or all"},
+        {{"--restore", "latest"}, "there is no backup set to restore", true},
+        {{"--restore", "1"}, "is not there", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.message);
+        if (c.removeSet) fs::remove_all(setFolder);
+        test::MachineSnapshot before = Snapshot(machine.dir());
+        test::SnapshotFiles(machine.hosted(), {"C:\\"}, before);
+        std::vector<std::string> arguments{"--machine", machine.dir()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+
+        const Outcome run = Program("brellix2k", arguments);
+
+        EXPECT_EQ(run.status, 2) << Describe(run);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << Describe(run);
+        test::MachineSnapshot after = Snapshot(machine.dir());
+        test::SnapshotFiles(machine.hosted(), {"C:\\"}, after);
+        EXPECT_TRUE(test::Differences(before, after).empty());
+        EXPECT_EQ(before.files.size(), after.files.size());
+    }
+}
+
+// Swaps diskettes in drive A: for a batch run, as a person at the machine would: a backup gets
+// a fresh disk each time and the full one is kept in order; a restore gets the disk after the
+// one in the drive, as someone who does not know which disk holds what would try them.
+constexpr const char* kDiskScript = R"sh(#!/bin/sh
+d="$DISKS"
+echo "$BRX_DISK_DRIVE $BRX_DISK_PROMPT" >> "$d/requests"
+n=$(cat "$d/count" 2>/dev/null || echo 0)
+if [ "$1" = backup ]; then
+  if [ -d "$BRX_DISK_MEDIA" ] && [ -n "$(ls -A "$BRX_DISK_MEDIA")" ]; then
+    n=$((n + 1)); mv "$BRX_DISK_MEDIA" "$d/disk$n"; echo $n > "$d/count"
+  fi
+  mkdir -p "$BRX_DISK_MEDIA"
+  exit 0
+fi
+current=$(cat "$d/current" 2>/dev/null || echo 0)
+want=$((current % n + 1))
+[ "$current" -gt 0 ] && mv "$BRX_DISK_MEDIA" "$d/disk$current"
+rm -rf "$BRX_DISK_MEDIA"
+mv "$d/disk$want" "$BRX_DISK_MEDIA" && echo $want > "$d/current"
+)sh";
+
+TEST(Rescue, ADiskCommandChangesTheDiskettesOfASpanBackupAndOfItsRestore) {
+    // The demo files fill every profile folder, so that the set holds an archive of each.
+    auto options = test::testMachineOptions();
+    options.withDemoFiles = true;
+    test::TestMachine machine(options);
+    const std::string disks = machine.dir() + "/disks";
+    fs::create_directories(disks);
+    const std::string script = disks + "/change-disk.sh";
+    std::ofstream(script) << kDiskScript;
+    setenv("DISKS", disks.c_str(), 1);
+    // More than one diskette holds: the registry and a desktop file that does not compress.
+    std::string noise(2000 * 1024, '\0');
+    std::uint32_t seed = 12345;
+    for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+    const std::string photo = machine.layout().profileDirectory + "\\Desktop\\photo.raw";
+    machine.writeFile(photo, noise);
+    std::string ticks;
+    for (int i = 0; i < 21; ++i)
+        ticks += std::to_string(i) + "=" + (i == 0 || i >= 11 ? "1" : "0") + "\r\n";
+    machine.writeFile(
+        machine.layout().programDirectory + "\\brxset.ini",
+        "[BackupPreferences]\r\ncurconfig=1\r\n[BackupPreferences1]\r\nTarget=A:\\\r\n"
+        "[Checks1]\r\n" +
+            ticks);
+
+    const Outcome backup =
+        Program("brellix2k", {"--machine", machine.dir(), "--batch", "--disk-command",
+                              "sh " + Quoted(script) + " backup", "schedule", "1"});
+    ASSERT_EQ(backup.status, 0) << Describe(backup);
+    // The disk still in the drive is the last one.
+    const std::string media = machine.dir() + "/A";
+    int count = 0;
+    std::ifstream(disks + "/count") >> count;
+    ASSERT_GE(count, 1) << backup.out;
+    fs::rename(media, disks + "/disk" + std::to_string(count + 1));
+    std::ofstream(disks + "/count", std::ios::trunc) << count + 1;
+    const test::MachineSnapshot before = [&] {
+        test::MachineSnapshot snapshot = Snapshot(machine.dir());
+        test::SnapshotFiles(machine.hosted(), {photo}, snapshot);
+        return snapshot;
+    }();
+    fs::remove(machine.host(photo));
+    fs::remove(disks + "/requests");
+
+    const Outcome restore = Program(
+        "brellix2k", {"--machine", machine.dir(), "--disk-command",
+                      "sh " + Quoted(script) + " restore", "--restore", "A:\\", "--extent", "all"});
+    EXPECT_EQ(restore.status, 0) << Describe(restore);
+    std::ifstream in(disks + "/requests");
+    const std::string requests{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(requests.find("A: Please insert the last disk"), std::string::npos) << requests;
+
+    test::MachineSnapshot after = Snapshot(machine.dir());
+    test::SnapshotFiles(machine.hosted(), {photo}, after);
+    const std::vector<std::string> differences = test::Differences(before, after);
+    EXPECT_TRUE(differences.empty()) << differences.size() << " differences, first "
+                                     << (differences.empty() ? "" : differences.front());
+}
+
+TEST(Rescue, EveryExecutableExplainsItself) {
+    struct Case {
+        const char* program;
+        const char* says;
+    };
+    for (const Case& c : {Case{"brellix2k", "--restore SOURCE"}, Case{"brellixnt", "--list-sets"},
+                          Case{"brxmachine", "brxmachine attach ROOT DIR"},
+                          Case{"brxzip", "brxzip [--machine DIR] x"}}) {
+        SCOPED_TRACE(c.program);
+        const Outcome run = Program(c.program, {"--help"});
+        EXPECT_EQ(run.status, 0) << Describe(run);
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    }
+}
+
+}  // namespace
+}  // namespace brx

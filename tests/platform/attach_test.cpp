@@ -1,0 +1,180 @@
+#include "platform/hosted/Attach.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "platform/hosted/HostedRegistry.h"
+#include "support/TestMachine.h"
+
+namespace brx::platform::hosted {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using test::TestMachine;
+
+constexpr const char* kProfileList =
+    "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\";
+
+AttachOptions ForUser(const std::string& user) {
+    AttachOptions options;
+    options.user = user;
+    return options;
+}
+
+std::string attachError(const std::string& root, const AttachOptions& options = {}) {
+    try {
+        discoverMachine(root, options);
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "(attached)";
+}
+
+// Every file below `root` with its size, modification time and content: a partition that was
+// only read gives the same picture afterwards.
+std::map<std::string, std::string> Picture(const std::string& root) {
+    std::map<std::string, std::string> picture;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        struct stat status {};
+        lstat(entry.path().c_str(), &status);
+        std::string line = std::to_string(status.st_mode) + " " +
+                           std::to_string(status.st_mtim.tv_sec) + "." +
+                           std::to_string(status.st_mtim.tv_nsec);
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            line += " " + std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        picture[entry.path().string()] = line;
+    }
+    return picture;
+}
+
+void CloseHives(TestMachine& machine) {
+    dynamic_cast<HostedRegistry&>(machine.platform().registry()).closeAllHives();
+}
+
+// A machine whose machine.ini is thrown away: attach must find from the partition alone what
+// the builder wrote into it, and never write to the partition.
+TEST(Attach, FindsWhatTheMachineDescriptionSaidFromThePartitionAlone) {
+    for (const WindowsEdition edition : {WindowsEdition::Windows2000, WindowsEdition::WindowsNT}) {
+        SCOPED_TRACE(edition == WindowsEdition::WindowsNT ? "nt" : "2000");
+        TestMachine machine(test::testMachineOptions(edition));
+        const MachineConfig original = machine.hosted().machine();
+        const std::string root = original.drives.at('C').hostDir;
+        const auto before = Picture(root);
+
+        TempDir rescue;
+        const AttachedMachine found = attachMachine(root, rescue.path());
+        EXPECT_EQ(Picture(root), before);
+        EXPECT_EQ(found.edition, edition);
+        EXPECT_TRUE(found.missing.empty()) << found.missing.front();
+
+        auto attached = openMachine(rescue.path());
+        const MachineConfig& config = attached->machine();
+        EXPECT_EQ(config.windowsDirectory, original.windowsDirectory);
+        EXPECT_EQ(upperCase(config.systemDirectory), upperCase(machine.layout().systemDirectory));
+        EXPECT_EQ(config.userName, original.userName);
+        EXPECT_EQ(config.userSid, original.userSid);
+        EXPECT_EQ(config.computerName, original.computerName);
+        EXPECT_EQ(config.programPath, original.programPath);
+        EXPECT_EQ(config.drives.at('C').hostDir, root);
+        EXPECT_EQ(config.hives, original.hives);
+        std::map<std::string, std::string> environment(config.environment.begin(),
+                                                       config.environment.end());
+        for (const auto& [name, value] : original.environment)
+            if (name != "PATH") {
+                // Windows gives the system's variables as its hive spells them.
+                EXPECT_EQ(upperCase(environment[name]), upperCase(value)) << name;
+            }
+
+        // The program sees the same registry through the attached description.
+        std::string sidKey = std::string(kProfileList) + original.userSid;
+        HKey key = 0;
+        EXPECT_EQ(attached->registry().openKey(kHKeyLocalMachine, sidKey, kKeyRead, &key),
+                  kErrorSuccess);
+        attached->registry().closeKey(key);
+    }
+}
+
+TEST(Attach, TakesTheUserAskedForElseTheOneWhoseHiveChangedLast) {
+    TestMachine machine;
+    const std::string root = machine.hosted().machine().drives.at('C').hostDir;
+    // A second user, whose hive was written after the Administrator's.
+    const std::string sid = "S-1-5-21-1004336348-1177238915-682003330-1001";
+    HKey key = 0;
+    Registry& registry = machine.platform().registry();
+    ASSERT_EQ(
+        registry.createKey(kHKeyLocalMachine, kProfileList + sid, kKeyAllAccess, &key, nullptr),
+        kErrorSuccess);
+    ASSERT_EQ(registry.setValue(key, RegValue::string("ProfileImagePath",
+                                                      "%SystemDrive%\\Documents and Settings\\jane",
+                                                      kRegExpandSz)),
+              kErrorSuccess);
+    registry.closeKey(key);
+    CloseHives(machine);
+    const std::string janeHive = machine.host("C:\\Documents and Settings\\jane\\NTUSER.DAT");
+    fs::create_directories(fs::path(janeHive).parent_path());
+    fs::copy_file(machine.host(machine.layout().profileDirectory + "\\NTUSER.DAT"), janeHive);
+    fs::last_write_time(janeHive, fs::file_time_type::clock::now() + std::chrono::hours(1));
+
+    EXPECT_EQ(discoverMachine(root).user.sid, sid);
+    EXPECT_EQ(discoverMachine(root, ForUser("TESTER")).user.name, "Tester");
+    EXPECT_NE(attachError(root, ForUser("bob"))
+                  .find("no user \"bob\" on this partition; its "
+                        "users are: jane, Tester"),
+              std::string::npos)
+        << attachError(root, ForUser("bob"));
+}
+
+// What a rescue meets: the wrong folder, a partition nobody logged on to, a SOFTWARE hive that
+// a crash destroyed. Each is a message that says so; a hive with a repair copy still serves.
+TEST(Attach, SaysWhatIsMissingOnAPartitionItCannotDescribe) {
+    TempDir notWindows;
+    std::ofstream(notWindows.path() + "/readme.txt") << "photos\n";
+    EXPECT_NE(attachError(notWindows.path()).find("not a Windows system partition"),
+              std::string::npos);
+    EXPECT_NE(attachError(notWindows.path() + "/readme.txt").find("not a folder"),
+              std::string::npos);
+
+    {
+        TestMachine machine;
+        const std::string root = machine.hosted().machine().drives.at('C').hostDir;
+        ASSERT_EQ(machine.platform().registry().deleteKey(
+                      kHKeyLocalMachine, kProfileList + machine.hosted().machine().userSid),
+                  kErrorSuccess);
+        CloseHives(machine);
+        EXPECT_NE(attachError(root).find("no user profiles found"), std::string::npos)
+            << attachError(root);
+    }
+
+    for (const WindowsEdition edition : {WindowsEdition::Windows2000, WindowsEdition::WindowsNT}) {
+        TestMachine machine(test::testMachineOptions(edition));
+        const std::string root = machine.hosted().machine().drives.at('C').hostDir;
+        CloseHives(machine);
+        std::ofstream(machine.host(machine.layout().systemDirectory + "\\config\\SOFTWARE"),
+                      std::ios::binary | std::ios::trunc)
+            << std::string(8192, 'x');
+        // The repair copy (packed on NT) still knows the users.
+        const AttachedMachine found = discoverMachine(root);
+        EXPECT_EQ(found.user.sid, machine.hosted().machine().userSid);
+        ASSERT_FALSE(found.missing.empty());
+        EXPECT_NE(found.missing.front().find("The SOFTWARE hive cannot be read"),
+                  std::string::npos);
+
+        for (const auto& entry : fs::directory_iterator(machine.host("C:\\WINNT\\repair")))
+            if (upperCase(entry.path().filename().string()).rfind("SOFTWARE", 0) == 0)
+                fs::remove(entry.path());
+        const std::string error = attachError(root);
+        EXPECT_NE(error.find("the SOFTWARE hive is damaged and has no readable repair copy"),
+                  std::string::npos)
+            << error;
+    }
+}
+
+}  // namespace
+}  // namespace brx::platform::hosted
