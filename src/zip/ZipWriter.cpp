@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <new>
 #include <optional>
 #include <random>
 #include <unordered_map>
@@ -14,6 +17,7 @@
 
 #include "platform/WindowsNames.h"
 #include "zip/ArchiveOutput.h"
+#include "zip/DeflateWorkers.h"
 #include "zip/Mask.h"
 #include "zip/Paths.h"
 #include "zip/PkCrypt.h"
@@ -650,43 +654,103 @@ class ZipWriteJob : public ZipJob {
             header[11] = static_cast<unsigned char>(checkCrc >> 24);
             put(header, sizeof header);
         }
-        std::uint32_t crc = 0;
-        std::uint64_t read = 0;
-        z_stream* z = nullptr;
         if (entry.CompressionMethod == format::kMethodDeflated) {
-            if (!m_deflater) {
-                m_deflater.emplace(std::clamp(m_engine.PackLevel, 1, 9));
-            } else {
-                m_deflater->reset();
-            }
-            z = &m_deflater->stream();
-        }
-        for (;;) {
-            const std::size_t got = source.read(m_in.data(), m_in.size());
-            crc = static_cast<std::uint32_t>(crc32(crc, m_in.data(), static_cast<uInt>(got)));
-            read += got;
-            if (!z) {
+            deflateInPieces(source, put, entry);
+        } else {
+            std::uint32_t crc = 0;
+            std::uint64_t read = 0;
+            for (;;) {
+                const std::size_t got = source.read(m_in.data(), m_in.size());
+                crc = static_cast<std::uint32_t>(crc32(crc, m_in.data(), static_cast<uInt>(got)));
+                read += got;
                 put(m_in.data(), got);
-            } else {
-                z->next_in = m_in.data();
-                z->avail_in = static_cast<uInt>(got);
-                const int flush = got == 0 ? Z_FINISH : Z_NO_FLUSH;
-                int status;
-                do {
-                    z->next_out = m_out.data();
-                    z->avail_out = static_cast<uInt>(m_out.size());
-                    status = deflate(z, flush);
-                    put(m_out.data(), m_out.size() - z->avail_out);
-                } while (z->avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+                if (got == 0) break;
+                advance(got);
             }
-            if (got == 0) break;
-            advance(got);
+            finishEntry(entry, crc, read, 0);
         }
+        entry.CompressedSize = static_cast<std::uint32_t>(written);
+    }
+
+    void finishEntry(TZipHeaderInfo& entry, std::uint32_t crc, std::uint64_t read, int dataType) {
         if (read > 0xFFFFFFFFull) Fail(ErrorKind::ENotEnoughRoom, kMsgNotEnoughRoom);
         entry.CRC32 = crc;
         entry.UncompressedSize = static_cast<std::uint32_t>(read);
-        entry.CompressedSize = static_cast<std::uint32_t>(written);
-        entry.InternalAttributes = (z && z->data_type == Z_TEXT) ? 1 : 0;
+        entry.InternalAttributes = dataType == Z_TEXT ? 1 : 0;
+    }
+
+    // The file is read in the same buffers as ever, each one counted (progress, Pump, cancel)
+    // right after it was read, as ever; each buffer is then deflated as a piece of its own on
+    // the workers while the next ones are read, and comes back here in order to be encrypted
+    // and written. Whether a piece ends the file is known once the next read came back. A file
+    // that fits in one buffer is deflated here at once, as one stream: handing it over would
+    // cost more than it saves.
+    template <typename Put>
+    void deflateInPieces(platform::File& source, Put& put, TZipHeaderInfo& entry) {
+        using Piece = DeflateWorkers::Piece;
+        constexpr std::size_t kWindow = 32 * 1024;
+        const int level = std::clamp(m_engine.PackLevel, 1, 9);
+        std::uint32_t crc = 0;
+        std::uint64_t read = 0;
+        int dataType = Z_UNKNOWN;
+        std::deque<std::shared_ptr<Piece>> pending;
+
+        auto writeFirst = [&] {
+            Piece& piece = *pending.front();
+            if (m_workers) m_workers->wait(piece);
+            if (piece.failed) throw std::bad_alloc();
+            if (piece.first) dataType = piece.dataType;
+            crc = static_cast<std::uint32_t>(
+                crc32_combine(crc, piece.crc, static_cast<z_off_t>(piece.input.size())));
+            read += piece.input.size();
+            put(piece.output.data(), piece.output.size());
+            pending.pop_front();
+        };
+        auto dispatch = [&](const std::shared_ptr<Piece>& piece, const Piece* before) {
+            if (before) {
+                const std::size_t keep = std::min(before->input.size(), kWindow);
+                piece->dictionary.assign(before->input.end() - static_cast<std::ptrdiff_t>(keep),
+                                         before->input.end());
+            }
+            if (piece->first && piece->last) {
+                if (!m_deflater) m_deflater.emplace(level);
+                DeflatePiece(*m_deflater, *piece);
+                piece->done = true;
+            } else {
+                if (!m_workers)
+                    m_workers =
+                        std::make_unique<DeflateWorkers>(level, DeflateWorkers::defaultThreads());
+                m_workers->submit(piece);
+            }
+            pending.push_back(piece);
+            const std::size_t inFlight = m_workers ? 2 * m_workers->threads() + 1 : 1;
+            while (!pending.empty() && (piece->last || pending.size() > inFlight)) writeFirst();
+        };
+
+        std::shared_ptr<Piece> held;  // read and counted; whether it is the last one is open
+        std::shared_ptr<Piece> previous;
+        for (;;) {
+            auto piece = std::make_shared<Piece>();
+            const std::size_t got = source.read(m_in.data(), m_in.size());
+            piece->input.assign(m_in.begin(), m_in.begin() + static_cast<std::ptrdiff_t>(got));
+            if (held) {
+                held->last = got == 0;
+                dispatch(held, previous.get());
+                previous = std::move(held);
+            }
+            if (got == 0) {
+                if (!previous) {
+                    // An empty file is still one (empty) deflate stream.
+                    piece->first = piece->last = true;
+                    dispatch(piece, nullptr);
+                }
+                break;
+            }
+            piece->first = !previous;
+            held = std::move(piece);
+            advance(got);
+        }
+        finishEntry(entry, crc, read, dataType);
     }
 
     // --- directory ----------------------------------------------------------------------------
@@ -831,6 +895,7 @@ class ZipWriteJob : public ZipJob {
     std::vector<unsigned char> m_in;
     std::vector<unsigned char> m_out;
     std::optional<Deflater> m_deflater;
+    std::unique_ptr<DeflateWorkers> m_workers;
     std::mt19937 m_random;
 };
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/hosted/HostedFiles.h"
 #include "platform/hosted/ShortNames.h"
 #include "support/TestMachine.h"
 
@@ -320,6 +321,77 @@ TEST(HostedFiles, DirectoriesAreCreatedAndRemovedOnlyWhenEmpty) {
     EXPECT_EQ(files.removeDirectory("C:\\Backups"), kErrorSuccess);
     EXPECT_EQ(files.removeDirectory("C:\\"), kErrorAccessDenied);
     EXPECT_EQ(files.deleteFile("C:\\WINNT"), kErrorAccessDenied);
+}
+
+// Names are found without regard to case from a kept listing of the folder: whatever changes
+// the folder, the program or another one at the very same moment, the next lookup must see it.
+TEST(HostedFiles, KeptFolderListingsSeeEveryChange) {
+    TestMachine machine;
+    Files& files = machine.platform().files();
+    const std::string host = machine.dir() + "/C/Data";
+    std::filesystem::create_directories(host);
+    auto onHost = [&](const std::string& name) { std::ofstream(host + "/" + name) << "x"; };
+    auto stored = [&](const std::string& path) {
+        return files.longPathName(path).value_or("(missing)");
+    };
+
+    // Outside changes, made right after a lookup filled the listing.
+    EXPECT_EQ(stored("C:\\Data\\REPORT.TXT"), "(missing)");
+    onHost("report.txt");
+    EXPECT_EQ(stored("C:\\Data\\REPORT.TXT"), "C:\\Data\\report.txt");
+    std::filesystem::rename(host + "/report.txt", host + "/Summary of the year.txt");
+    EXPECT_EQ(stored("C:\\Data\\REPORT.TXT"), "(missing)");
+    EXPECT_EQ(stored("C:\\Data\\SUMMAR~1.TXT"), "C:\\Data\\Summary of the year.txt");
+    std::filesystem::remove(host + "/Summary of the year.txt");
+    EXPECT_EQ(stored("C:\\Data\\SUMMAR~1.TXT"), "(missing)");
+
+    // The program's own changes, each followed at once by an outside one.
+    ASSERT_TRUE(files.open("C:\\DATA\\Own.txt", OpenMode::Write).file);
+    onHost("Theirs.txt");
+    EXPECT_EQ(stored("c:\\data\\OWN.TXT"), "C:\\Data\\Own.txt");
+    EXPECT_EQ(stored("c:\\data\\THEIRS.TXT"), "C:\\Data\\Theirs.txt");
+    EXPECT_EQ(files.moveFile("C:\\Data\\own.TXT", "C:\\Data\\Moved.txt"), kErrorSuccess);
+    std::filesystem::remove(host + "/Theirs.txt");
+    EXPECT_EQ(stored("c:\\data\\OWN.TXT"), "(missing)");
+    EXPECT_EQ(stored("c:\\data\\MOVED.TXT"), "C:\\Data\\Moved.txt");
+    EXPECT_EQ(stored("c:\\data\\THEIRS.TXT"), "(missing)");
+    ASSERT_TRUE(files.open("C:\\Data\\next~brx", OpenMode::Write).file);
+    EXPECT_EQ(files.replaceFile("C:\\DATA\\NEXT~BRX", "C:\\data\\MOVED.TXT"), kErrorSuccess);
+    EXPECT_EQ(stored("c:\\data\\NEXT~BRX"), "(missing)");
+    EXPECT_EQ(files.moveFile("C:\\Data\\moved.txt", "C:\\WINNT\\Moved.txt"), kErrorSuccess);
+    EXPECT_EQ(stored("c:\\data\\MOVED.TXT"), "(missing)");
+    EXPECT_EQ(stored("c:\\winnt\\MOVED.TXT"), "C:\\WINNT\\Moved.txt");
+    EXPECT_EQ(files.createDirectory("C:\\Data\\Sub"), kErrorSuccess);
+    EXPECT_EQ(stored("c:\\data\\SUB\\"), "C:\\Data\\Sub\\");
+    EXPECT_EQ(files.removeDirectory("C:\\data\\sub"), kErrorSuccess);
+    EXPECT_EQ(stored("c:\\data\\SUB\\"), "(missing)");
+
+    // Names that differ only in case resolve as before: the exact spelling first.
+    onHost("Mark.h");
+    onHost("MARK.h");
+    EXPECT_EQ(stored("C:\\Data\\MARK.h"), "C:\\Data\\MARK.h");
+    EXPECT_EQ(stored("C:\\Data\\Mark.h"), "C:\\Data\\Mark.h");
+    EXPECT_NE(stored("C:\\Data\\mark.H"), "(missing)");
+    EXPECT_EQ(files.deleteFile("C:\\Data\\MARK.h"), kErrorSuccess);
+    EXPECT_EQ(stored("C:\\Data\\mark.H"), "C:\\Data\\Mark.h");
+}
+
+// Filling a folder file by file, each new name looked up without regard to case as an
+// extraction does, reads the folder a few times, not once per file.
+TEST(HostedFiles, FillingAFolderDoesNotReadItAgainForEveryFile) {
+    TestMachine machine;
+    auto& files = dynamic_cast<hosted::HostedFiles&>(machine.platform().files());
+    ASSERT_EQ(files.createDirectory("C:\\Many"), kErrorSuccess);
+    const std::size_t before = files.folderReads();
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "C:\\MANY\\File " + std::to_string(i);
+        ASSERT_FALSE(files.exists(name + ".TXT"));
+        ASSERT_TRUE(files.open(name + ".tmp", OpenMode::Write).file);
+        ASSERT_EQ(files.replaceFile(name + ".tmp", name + ".TXT"), kErrorSuccess);
+        ASSERT_EQ(files.moveFile(name + ".tmp", name + ".TXT"), kErrorFileNotFound);
+    }
+    EXPECT_LE(files.folderReads() - before, 5u);
+    EXPECT_EQ(files.find("C:\\Many\\*.txt").size(), 300u);
 }
 
 }  // namespace

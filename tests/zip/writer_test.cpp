@@ -6,6 +6,8 @@
 #include "ZipFixture.h"
 #include "support/TestMachine.h"
 #include "zip/ZipFormat.h"
+#include "zip/ZipJob.h"
+#include "zip/Zlib.h"
 
 namespace brx::zip::test {
 namespace {
@@ -42,6 +44,76 @@ TEST_F(ZipWriter, RoundTripsAtEveryLevelWithDriveInStoredNames) {
         // The stored drive is dropped below the target folder; the rest of the path stays.
         expectSampleIn("out" + std::to_string(level) + root().string() + "/src");
     }
+}
+
+// The size of one raw deflate stream over all of `data`, as a single thread would write it.
+std::size_t OneStreamSize(const std::string& data, int level) {
+    Deflater deflater(level);
+    z_stream& z = deflater.stream();
+    std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    return out.size() - z.avail_out;
+}
+
+// A file of many buffers is deflated in pieces on worker threads: the pieces make one stream
+// that other readers take, hardly larger than one stream, with the progress and the Pump()
+// calls of one buffer after the other, encrypted or in blocks alike.
+TEST_F(ZipWriter, FilesOfManyBuffersAreDeflatedInPiecesThatReadAsOneStream) {
+    const std::string data = textOf(700000) + randomBytes(300000, 9) + textOf(500000);
+    put("big.txt", data);
+    const std::size_t buffers = (data.size() + kStreamBufferSize - 1) / kStreamBufferSize;
+    struct Case {
+        int level;
+        const char* password;
+        TMultiMode mode;
+    } cases[] = {{1, "", mmNone}, {6, "", mmNone}, {9, "pw", mmNone}, {6, "pw", mmBlocks}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.level) + c.password + std::to_string(c.mode));
+        engine().PackLevel = c.level;
+        engine().Password = c.password;
+        engine().MultiZipInfo.MultiMode = c.mode;
+        engine().MultiZipInfo.FirstBlockSize = engine().MultiZipInfo.BlockSize = 300000;
+        int pumps = 0;
+        std::vector<int> percents;
+        engine().OnPump = [&] { ++pumps; };
+        engine().OnTotalPercentDone = [&](ZipEngine&, int percent) { percents.push_back(percent); };
+        const std::string archive = "pieces" + std::to_string(&c - cases) + ".zip";
+        ASSERT_EQ(writeArchive(archive, {z("big.txt")}), 1);
+        engine().OnPump = nullptr;
+        engine().OnTotalPercentDone = nullptr;
+
+        const bool blocks = c.mode == mmBlocks;
+        // Every buffer read is counted once, in order; blocks count the copy of the temporary
+        // file into the archive as well.
+        if (blocks)
+            EXPECT_GT(pumps, static_cast<int>(buffers));
+        else
+            EXPECT_EQ(pumps, static_cast<int>(buffers));
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+        ASSERT_FALSE(percents.empty());
+        EXPECT_EQ(percents.back(), 100);
+
+        if (!blocks) {
+            const TZipHeaderInfo& entry = engine().Entry(0);
+            EXPECT_EQ(entry.InternalAttributes, 1);  // the text of the first piece says text
+            const std::size_t header = *c.password ? format::kEncryptionHeaderSize : 0;
+            EXPECT_LE(entry.CompressedSize - header, OneStreamSize(data, c.level) * 101 / 100);
+            std::string output;
+            EXPECT_EQ(sh(std::string("unzip -tq -P '") + c.password + "' " + archive, &output), 0)
+                << output;
+            const std::string sevenZip = sh("command -v 7zz >/dev/null") == 0 ? "7zz" : "7z";
+            EXPECT_EQ(sh(sevenZip + " t -p'" + c.password + "' " + archive, &output), 0) << output;
+            sh(std::string("unzip -p -P '") + c.password + "' " + archive, &output);
+            EXPECT_TRUE(output == data);
+        }
+        EXPECT_TRUE(engine().TestArchive());
+    }
+    engine().Password.clear();
+    engine().MultiZipInfo.MultiMode = mmNone;
 }
 
 TEST_F(ZipWriter, EmptyListWritesOnlyTheEndRecord) {

@@ -123,20 +123,65 @@ std::vector<std::string> HostedFiles::aliasesOf(const std::string& hostDir,
         names, [&](std::size_t i) { return creationKey(joinHost(hostDir, names[i])); });
 }
 
+const std::vector<std::string>& HostedFiles::aliasesOf(const std::string& hostDir,
+                                                       FolderListings::Listing& listing) const {
+    if (!listing.aliases()) listing.setAliases(aliasesOf(hostDir, listing.names()));
+    return *listing.aliases();
+}
+
 std::optional<std::string> HostedFiles::findComponent(const DriveConfig& drive,
                                                       const std::string& hostDir,
-                                                      const std::string& name) const {
-    const std::vector<std::string> names = listHostDirectory(hostDir);
+                                                      const struct stat& status,
+                                                      const std::string& name) {
+    FolderListings::Listing& listing = m_listings.listing(hostDir, status);
     const std::string folded = upperCase(name);
     if (!drive.caseSensitive) {
-        for (const auto& candidate : names)
-            if (candidate.size() == name.size() && upperCase(candidate) == folded) return candidate;
+        if (const std::string* candidate = listing.findFolded(folded)) return *candidate;
     }
     if (name.find('~') == std::string::npos || !isValidShortName(name)) return std::nullopt;
-    const std::vector<std::string> aliases = aliasesOf(hostDir, names);
+    const std::vector<std::string>& aliases = aliasesOf(hostDir, listing);
+    const std::vector<std::string>& names = listing.names();
     for (std::size_t i = 0; i < names.size(); ++i)
         if (!aliases[i].empty() && aliases[i] == folded) return names[i];
     return std::nullopt;
+}
+
+void HostedFiles::renamed(const std::string& from,
+                          const std::optional<FolderListings::Stamp>& sourceBefore,
+                          const std::string& to,
+                          const std::optional<FolderListings::Stamp>& targetBefore) {
+    const std::filesystem::path source(from);
+    const std::filesystem::path target(to);
+    if (source.parent_path() == target.parent_path()) {
+        if (sourceBefore)
+            m_listings.renamed(source.parent_path().string(), source.filename().string(),
+                               target.filename().string(), *sourceBefore);
+        else
+            m_listings.forget(source.parent_path().string());
+    } else {
+        afterChange(from, sourceBefore, false);
+        afterChange(to, targetBefore, true);
+    }
+    // A renamed folder takes the listings below it along to a new path.
+    m_listings.forgetTree(from);
+}
+
+std::optional<FolderListings::Stamp> HostedFiles::beforeChange(const std::string& hostPath) const {
+    return FolderListings::stampNow(std::filesystem::path(hostPath).parent_path().string());
+}
+
+void HostedFiles::afterChange(const std::string& hostPath,
+                              const std::optional<FolderListings::Stamp>& before, bool added) {
+    const std::filesystem::path path(hostPath);
+    const std::string folder = path.parent_path().string();
+    if (!before) {
+        m_listings.forget(folder);
+        return;
+    }
+    if (added)
+        m_listings.added(folder, path.filename().string(), *before);
+    else
+        m_listings.removed(folder, path.filename().string(), *before);
 }
 
 std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& path) {
@@ -175,7 +220,7 @@ std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& pat
                 result.host = std::move(exact);
                 result.storedNames.push_back(component);
                 result.status = status;
-            } else if (auto stored = findComponent(*root, result.host, component)) {
+            } else if (auto stored = findComponent(*root, result.host, result.status, component)) {
                 result.host = joinHost(result.host, *stored);
                 result.storedNames.push_back(*stored);
                 hostStat(result.host, result.status);
@@ -321,11 +366,13 @@ OpenResult HostedFiles::open(const std::string& path, OpenMode mode) {
         result.error = kErrorDiskFull;
         return result;
     }
+    const auto before = target->exists ? std::nullopt : beforeChange(target->host);
     const int fd = ::open(target->host.c_str(), openFlags(mode), 0644);
     if (fd < 0) {
         result.error = errorFromErrno(errno);
         return result;
     }
+    if (!target->exists) afterChange(target->host, before, true);
     result.file =
         File(makeHostFile(fd, mode == OpenMode::Read ? nullptr : spaceCheckFor(*target->drive)));
     return result;
@@ -376,7 +423,9 @@ ErrorCode HostedFiles::createDirectory(const std::string& path) {
     if (!target->parentExists) return kErrorPathNotFound;
     if (ErrorCode error = checkWritable(*target); error != kErrorSuccess) return error;
     if (target->drive->capacity && !spaceCheckFor(*target->drive)(0, 1)) return kErrorDiskFull;
+    const auto before = beforeChange(target->host);
     if (::mkdir(target->host.c_str(), 0755) != 0) return errorFromErrno(errno);
+    afterChange(target->host, before, true);
     return kErrorSuccess;
 }
 
@@ -386,8 +435,11 @@ ErrorCode HostedFiles::removeDirectory(const std::string& path) {
     if (target->storedNames.empty()) return kErrorAccessDenied;  // a drive's root stays
     if (ErrorCode error = checkWritable(*target); error != kErrorSuccess) return error;
     if (!isHostDirectory(target->host)) return kErrorDirectoryInvalid;
+    const auto before = beforeChange(target->host);
     if (::rmdir(target->host.c_str()) != 0)
         return errno == EEXIST ? kErrorDirNotEmpty : errorFromErrno(errno);
+    afterChange(target->host, before, false);
+    m_listings.forget(target->host);
     return kErrorSuccess;
 }
 
@@ -398,7 +450,9 @@ ErrorCode HostedFiles::deleteFile(const std::string& path) {
     if (S_ISDIR(target->status.st_mode)) return kErrorAccessDenied;
     if (attributesOf(*target) & kAttrReadOnly) return kErrorAccessDenied;
     if (isFileInUse(target->host)) return kErrorSharingViolation;
+    const auto before = beforeChange(target->host);
     if (::unlink(target->host.c_str()) != 0) return errorFromErrno(errno);
+    afterChange(target->host, before, false);
     return kErrorSuccess;
 }
 
@@ -466,9 +520,14 @@ ErrorCode HostedFiles::moveFile(const std::string& from, const std::string& to) 
             std::filesystem::path(source->host).parent_path().string() + "/" + windowsFileName(to);
     }
     const bool sameDrive = source->drive == target->drive;
-    if ((sameDrive || !target->drive->capacity) &&
-        ::rename(source->host.c_str(), destination.c_str()) == 0)
-        return kErrorSuccess;
+    if (sameDrive || !target->drive->capacity) {
+        const auto sourceBefore = beforeChange(source->host);
+        const auto targetBefore = beforeChange(destination);
+        if (::rename(source->host.c_str(), destination.c_str()) == 0) {
+            renamed(source->host, sourceBefore, destination, targetBefore);
+            return kErrorSuccess;
+        }
+    }
     if (sameDrive && errno != EXDEV) return errorFromErrno(errno);
     if (isHostDirectory(source->host)) return kErrorNotSameDevice;
     if (ErrorCode error = copyFile(from, to, true); error != kErrorSuccess) return error;
@@ -485,7 +544,10 @@ ErrorCode HostedFiles::replaceFile(const std::string& from, const std::string& t
     if (S_ISDIR(target->status.st_mode)) return kErrorAccessDenied;
     if (attributesOf(*target) & kAttrReadOnly) return kErrorAccessDenied;
     if (isFileInUse(target->host) || isFileInUse(source->host)) return kErrorSharingViolation;
+    const auto sourceBefore = beforeChange(source->host);
+    const auto targetBefore = beforeChange(target->host);
     if (::rename(source->host.c_str(), target->host.c_str()) != 0) return errorFromErrno(errno);
+    renamed(source->host, sourceBefore, target->host, targetBefore);
     return kErrorSuccess;
 }
 
@@ -557,9 +619,11 @@ std::optional<std::string> HostedFiles::shortPathName(const std::string& path) {
     for (std::size_t i = 0; i < target->storedNames.size(); ++i) {
         const std::string& name = target->storedNames[i];
         std::string component = name;
-        if (!isValidShortName(name)) {
-            const auto names = listHostDirectory(hostDir);
-            const auto aliases = aliasesOf(hostDir, names);
+        struct stat folder {};
+        if (!isValidShortName(name) && hostStat(hostDir, folder)) {
+            FolderListings::Listing& listing = m_listings.listing(hostDir, folder);
+            const auto& aliases = aliasesOf(hostDir, listing);
+            const auto& names = listing.names();
             for (std::size_t j = 0; j < names.size(); ++j)
                 if (names[j] == name) component = aliases[j];
         }
@@ -620,6 +684,7 @@ ErrorCode HostedFiles::formatDrive(const std::string& root) {
     if (!config) return kErrorInvalidDrive;
     if (config->type != DriveType::Removable) return kErrorAccessDenied;
     if (!mediaPresent(*config)) return kErrorNotReady;
+    m_listings.forgetTree(config->hostDir);
     for (const auto& name : listHostDirectory(config->hostDir)) {
         std::error_code error;
         std::filesystem::remove_all(joinHost(config->hostDir, name), error);

@@ -2,8 +2,9 @@
 //
 // A Windows path finds its host file component by component: the exact spelling first, then a
 // name that differs only in case (not on a case-sensitive drive), then an 8.3 alias. What does not
-// exist yet keeps the spelling given, so new files take the case the program chose. Nothing about
-// the host is cached: other programs may change the machine at any time, and the next call sees it.
+// exist yet keeps the spelling given, so new files take the case the program chose. Other programs
+// may change the machine at any time, and the next call sees it: the only thing kept between calls
+// is the names of folders, checked against the folder's times on every use (FolderListings).
 #pragma once
 
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/hosted/FolderListings.h"
 #include "platform/hosted/HostFile.h"
 #include "platform/hosted/MachineConfig.h"
 #include "platform/hosted/WindowsPath.h"
@@ -59,6 +61,9 @@ class HostedFiles final : public Files {
     // Whether the host file is the file of a loaded hive, which Windows keeps open.
     bool isFileInUse(const std::string& hostPath);
 
+    // How many times a folder's names were read to find a name in it.
+    std::size_t folderReads() const { return m_listings.reads(); }
+
     // Where a path leads on the host.
     struct Resolved {
         const DriveConfig* drive = nullptr;
@@ -85,16 +90,26 @@ class HostedFiles final : public Files {
     SpaceCheck spaceCheckFor(const DriveConfig& drive) const;
     std::vector<std::string> aliasesOf(const std::string& hostDir,
                                        const std::vector<std::string>& names) const;
+    const std::vector<std::string>& aliasesOf(const std::string& hostDir,
+                                              FolderListings::Listing& listing) const;
     // A name that differs only in case, unless the drive keeps such names apart, or the long
-    // name of an 8.3 alias.
+    // name of an 8.3 alias. `status` is the folder's stat, taken now.
     std::optional<std::string> findComponent(const DriveConfig& drive, const std::string& hostDir,
-                                             const std::string& name) const;
+                                             const struct stat& status, const std::string& name);
+    // The program's own changes of a folder's names reach its kept listing: `beforeChange` is
+    // called just before creating, renaming or deleting `hostPath`, `afterChange` once it is done.
+    std::optional<FolderListings::Stamp> beforeChange(const std::string& hostPath) const;
+    void afterChange(const std::string& hostPath,
+                     const std::optional<FolderListings::Stamp>& before, bool added);
+    void renamed(const std::string& from, const std::optional<FolderListings::Stamp>& sourceBefore,
+                 const std::string& to, const std::optional<FolderListings::Stamp>& targetBefore);
     ErrorCode copyContent(const std::string& from, const std::string& to, bool failIfExists);
 
     MachineConfig& m_machine;
     // Whether a drive's host directory is an NTFS volume (ntfs-3g), which keeps DOS attributes
     // itself. A mount does not change its kind while the program runs.
     mutable std::map<std::string, bool> m_ntfsVolumes;
+    FolderListings m_listings;
 };
 
 }  // namespace brx::platform::hosted
