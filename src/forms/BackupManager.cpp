@@ -44,6 +44,13 @@ std::string BackupManager::SetDirectory(int row) const {
     return Rows()[row].parent + Rows()[row].name + "\\";
 }
 
+bool BackupManager::HoldsTheSystem(const std::string& directory) const {
+    const std::string upper = platform::upperCase(directory);
+    const bool driveRoot = upper.size() == 3 && upper[1] == ':';
+    return driveRoot || upper == platform::upperCase(m_program.paths.programDirectory) ||
+           StartsWith(platform::upperCase(m_program.paths.windowsDirectory), upper);
+}
+
 std::vector<std::string> BackupManager::OtherSets(const std::string& directory) {
     // What must survive the deletion of `directory`, in upper case with a trailing backslash.
     const std::string self = platform::upperCase(directory);
@@ -53,6 +60,7 @@ std::vector<std::string> BackupManager::OtherSets(const std::string& directory) 
         if (upper != self) others.push_back(upper);
     }
     others.push_back(platform::upperCase(m_program.paths.programDirectory));
+    others.push_back(platform::upperCase(m_program.paths.windowsDirectory));
     return others;
 }
 
@@ -102,11 +110,10 @@ void BackupManager::Delete(int row) {
     auto& files = m_program.platform.files();
     const std::string directory = SetDirectory(row);
     const std::string bare = backup::RemoveBackSl(directory);
-    const bool holdsProgram =
-        platform::upperCase(directory) == platform::upperCase(m_program.paths.programDirectory);
-    if (holdsProgram) {
-        // Deleting the files there would take the program and its settings with the set.
-        Inform(directory + kProgramFilesKept);
+    if (HoldsTheSystem(directory)) {
+        // Deleting the files there would take the program, its settings or what Windows needs
+        // to start with the set.
+        Inform(directory + kSystemFilesKept);
     } else {
         // A file that stays keeps the folder, and the question below says so.
         (void)RemoveSetFiles(directory);
@@ -142,7 +149,10 @@ bool BackupManager::Rename(int row, const std::string& name) {
     }
     const std::string from = set.parent + set.name;
     const std::string to = set.parent + name;
-    if (m_program.platform.files().moveFile(from, to) != platform::kErrorSuccess) {
+    // Windows refuses to move the folders of a running system and program; so do we, also on a
+    // machine whose files are not in use.
+    if (HoldsTheSystem(from + "\\") ||
+        m_program.platform.files().moveFile(from, to) != platform::kErrorSuccess) {
         Inform(kUnableToRename + from + " to " + to);
         return false;
     }

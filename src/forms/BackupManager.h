@@ -6,10 +6,11 @@
 // column widths live in the settings model and reach the file with all the other settings.
 //
 // Sets are deleted and renamed through the machine's platform. A set never takes another set
-// with it: the subdirectories of a deleted set that hold other listed sets (or the program
-// itself) stay, and renaming a set whose directory holds other sets moves their entries along.
-// A set whose own files could not all be deleted, or whose directory could not be renamed, stays
-// listed as it is, and the user is told.
+// with it, nor Windows or the program: the subdirectories of a deleted set that hold other listed
+// sets, the Windows directory or the program's directory stay, a set that is a drive root, the
+// Windows directory or the program's directory loses only its entry, and renaming a set whose
+// directory holds other sets moves their entries along. A set whose own files could not all be
+// deleted, or whose directory could not be renamed, stays listed as it is, and the user is told.
 #pragma once
 
 #include <array>
@@ -42,8 +43,9 @@ inline constexpr const char* kKeepBelowMaximum =
     "The Keep value must be less than the Maximum Backups value.";
 inline constexpr const char* kUnableToRename = "Unable to rename ";  // + from + " to " + to
 inline constexpr const char* kFilesKept = " could not be deleted; the Backup set stays listed.";
-inline constexpr const char* kProgramFilesKept =
-    " holds Brellix itself: its files were kept and only the Backup set's entry was removed.";
+inline constexpr const char* kSystemFilesKept =
+    " holds Windows or Brellix itself: its files were kept and only the Backup set's entry was "
+    "removed.";
 
 // "1 Backup", or the count and " Backups".
 std::string SetCountCaption(std::size_t rows);
@@ -84,6 +86,7 @@ class BackupManager {
 
   private:
     std::string SetDirectory(int row) const;
+    bool HoldsTheSystem(const std::string& directory) const;
     std::vector<std::string> OtherSets(const std::string& directory);
     bool RemoveSetFiles(const std::string& directory);
     void RemoveSubdirectories(const std::string& directory,

@@ -111,17 +111,27 @@ TEST_F(BackupManagerTest, DeletingASetNeverTakesAnotherSetOrTheProgramWithIt) {
     EXPECT_TRUE(p->machine.exists("C:\\BACKUPS\\old\\12-09-2026\\registry.daz"));
     EXPECT_EQ(Entries(), (std::vector<std::string>{"C:\\BACKUPS\\old\\12-09-2026\\"}));
 
-    // A set written into the program's own directory: the program and its settings stay.
-    const std::string programDirectory = program->paths.programDirectory;
-    List(programDirectory);
+    // Sets written into the program's own directory or onto a drive root: the program, its
+    // settings and the files Windows starts from stay.
+    p->machine.writeFile("C:\\boot.ini", "[boot loader]");
+    for (const std::string& directory : {program->paths.programDirectory, std::string("C:\\")}) {
+        SCOPED_TRACE(directory);
+        List(directory);
+        manager->Refresh();
+        p->ui().ClearEvents();
+        manager->Delete(1);
+        EXPECT_TRUE(p->machine.exists(program->paths.settingsFile));
+        EXPECT_TRUE(p->machine.exists(program->paths.programPath));
+        EXPECT_TRUE(p->machine.exists("C:\\boot.ini"));
+        EXPECT_EQ(Messages(),
+                  (std::vector<std::string>{Title() + ": " + directory + kSystemFilesKept}));
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"C:\\BACKUPS\\old\\12-09-2026\\"}));
+    }
+    // Nor is the program's directory moved away under it.
+    List(program->paths.programDirectory);
     manager->Refresh();
-    p->ui().ClearEvents();
-    manager->Delete(1);
-    EXPECT_TRUE(p->machine.exists(program->paths.settingsFile));
+    EXPECT_FALSE(manager->Rename(1, "Elsewhere"));
     EXPECT_TRUE(p->machine.exists(program->paths.programPath));
-    EXPECT_EQ(Messages(),
-              (std::vector<std::string>{Title() + ": " + programDirectory + kProgramFilesKept}));
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"C:\\BACKUPS\\old\\12-09-2026\\"}));
 }
 
 TEST_F(BackupManagerTest, ASetWhoseFilesCannotAllGoStaysListedAndTheUserIsTold) {
@@ -151,6 +161,7 @@ TEST_F(BackupManagerTest, RenameMovesTheDirectoryOrChangesNothing) {
     const std::vector<Case> cases = {
         {"new name", "Before update", true, ""},
         {"same name", "Mon", false, ""},
+        {"letter case only", "MON", true, ""},
         {"onto an existing sibling", "Tue", false,
          std::string(kUnableToRename) + "C:\\BACKUPS\\Mon to C:\\BACKUPS\\Tue"},
         {"out of its folder", "..\\Mon", false, backup::kBadNameText},
@@ -167,6 +178,9 @@ TEST_F(BackupManagerTest, RenameMovesTheDirectoryOrChangesNothing) {
             c.renamed ? "C:\\BACKUPS\\" + std::string(c.newName) + "\\" : "C:\\BACKUPS\\Mon\\";
         EXPECT_EQ(Entries(), (std::vector<std::string>{first, "C:\\BACKUPS\\Tue\\"}));
         EXPECT_TRUE(p->machine.exists(first + "registry.daz"));
+        // Stored with the new spelling, also when only the letter case changed.
+        EXPECT_EQ(program->platform.files().longPathName(first.substr(0, first.size() - 1)),
+                  first.substr(0, first.size() - 1));
         EXPECT_TRUE(p->machine.exists("C:\\BACKUPS\\Tue\\registry.daz"));
         if (c.message.empty())
             EXPECT_TRUE(Messages().empty());

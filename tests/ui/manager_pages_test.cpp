@@ -45,6 +45,18 @@ TEST_F(BackupManagerPageTest, DeleteAndRenameWorkOnTheSelectedRow) {
     EXPECT_FALSE(page->DeleteButton()->isEnabled());
     EXPECT_EQ(page->List()->columnWidth(1), 197);
 
+    // The widths the user left are read with the settings and kept with them.
+    ASSERT_TRUE(f.program.platform.profile().write(f.program.paths.settingsFile, "Backup Manager",
+                                                   "Column2Width", "250"));
+    f.program.ReadSettings();
+    page->Refresh();
+    EXPECT_EQ(page->List()->columnWidth(1), 250);
+    page->List()->header()->resizeSection(2, 140);
+    f.program.WriteSettings();
+    EXPECT_EQ(f.program.platform.profile().read(f.program.paths.settingsFile, "Backup Manager",
+                                                "Column3Width"),
+              "140");
+
     Select(1);
     EXPECT_TRUE(page->DeleteButton()->isEnabled());
     QTest::mouseClick(page->DeleteButton(), Qt::LeftButton);
