@@ -132,12 +132,9 @@ void BackupSets::RemoveOldest(const std::string& directory) {
     }
     if (!files.exists(RemoveBackSl(directory))) return;
     if (files.removeDirectory(RemoveBackSl(directory)) == platform::kErrorSuccess) return;
-    const std::string text = "The " + directory + " directory could not be removed.\n\n" +
-                             "This is probably because files exist in subdirectories.\n\n" +
-                             "Do you want me to delete all of the subdirectories?";
     // No is the default: an unattended run must not wipe folders nobody has looked at.
-    if (m_ui.AskYesNo("Delete " + directory + "?", text, core::MessageIcon::Question,
-                      core::Answer::No))
+    if (m_ui.AskYesNo(SubdirectoryQuestionCaption(directory), SubdirectoryQuestionText(directory),
+                      core::MessageIcon::Question, core::Answer::No))
         DeleteSubDirs(files, directory, {[this] { m_ui.Pump(); }, {}});
 }
 

@@ -30,6 +30,16 @@ bool EmptyTree(platform::Files& files, const std::string& directory, const Delet
 
 }  // namespace
 
+std::string SubdirectoryQuestionCaption(const std::string& directory) {
+    return "Delete " + directory + "?";
+}
+
+std::string SubdirectoryQuestionText(const std::string& directory) {
+    return "The " + directory + " directory could not be removed.\n\n" +
+           "This is probably because files exist in subdirectories.\n\n" +
+           "Do you want me to delete all of the subdirectories?";
+}
+
 bool DeleteFiles(platform::Files& files, const std::string& directory, const std::string& pattern) {
     if (directory.empty() || directory == "\\") return true;
     const std::string folder = CheckPath(directory);

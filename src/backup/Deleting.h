@@ -13,6 +13,11 @@ struct DeleteHooks {
     std::function<bool()> cancelled;  // a set cancel flag stops the walk
 };
 
+// The question asked when a set's directory could not be removed after its files went: caption
+// and text, for the directory with its trailing backslash.
+std::string SubdirectoryQuestionCaption(const std::string& directory);
+std::string SubdirectoryQuestionText(const std::string& directory);
+
 // Deletes the plain files of `directory` that match `pattern`, read-only ones too. Stops at the
 // first file that cannot be deleted; true when every match went. "\" and "" delete nothing.
 bool DeleteFiles(platform::Files& files, const std::string& directory, const std::string& pattern);

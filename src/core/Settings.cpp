@@ -204,6 +204,11 @@ void SettingsStore::ReadSettings(SettingsModel& model) {
     const std::string prefs = section::kBackupPreferences;
     model.maxNum = m_file.ReadInteger(prefs, "MaxNum", 10);
     model.keep = m_file.ReadInteger(prefs, "Keep", 1);
+    // The Backup Manager's columns keep the widths the user gave them the last time.
+    constexpr std::array<int, 3> kColumnWidths{100, 197, 100};
+    for (int i = 0; i < 3; ++i)
+        model.columnWidths[i] = m_file.ReadInteger(
+            section::kBackupManager, Numbered("Column", i + 1) + "Width", kColumnWidths[i]);
 
     const int current = m_file.ReadInteger(prefs, "curconfig", 0);
     if (current == 0) {

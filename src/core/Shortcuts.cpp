@@ -9,7 +9,7 @@ namespace {
 
 platform::ShellLink ReadLink(platform::Platform& platform, const std::string& linkPath) {
     auto link = platform.shell().readShortcut(linkPath);
-    if (!link) throw Error(ErrorKind::General, "Read error.");
+    if (!link) throw Error(ErrorKind::General, kShortcutReadError);
     return *link;
 }
 
@@ -26,7 +26,7 @@ void MakeShortcut(platform::Platform& platform, const std::string& programPath,
     link.show = platform::ShowWindow::Normal;
     link.hotKey = 0;
     if (platform.shell().writeShortcut(linkPath, link) != platform::kErrorSuccess)
-        throw Error(ErrorKind::General, "Write error.");
+        throw Error(ErrorKind::General, kShortcutWriteError);
 }
 
 std::string CheckTarget(platform::Platform& platform, const std::string& linkPath) {

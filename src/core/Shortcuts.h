@@ -10,6 +10,8 @@ namespace brx::core {
 
 inline constexpr const char* kOldStartupShortcut = "Brellix95.lnk";
 inline constexpr const char* kCleanupShortcut = "cleanup.lnk";
+inline constexpr const char* kShortcutWriteError = "Write error.";
+inline constexpr const char* kShortcutReadError = "Read error.";
 
 // Writes (or replaces) `linkPath`, starting `target` with `arguments` in the directory of
 // `programPath`, with a normal window and no hot key.
