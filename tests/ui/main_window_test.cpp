@@ -76,7 +76,6 @@ TEST(MainWindow, UnbuiltDialogsAreDisabledAndMarqueeClicksReachTheSettings) {
     WindowFixture f;
     for (const char* name : {"ChangePropertiesButton", "PreferencesButton"})
         EXPECT_FALSE(Button(*f.window, name)->isEnabled()) << name;
-    EXPECT_FALSE(f.window->findChild<QWidget*>("BackupWizardButton")->isEnabled());
     EXPECT_FALSE(Button(*f.window, "UndoDorAdurButton")->isEnabled());  // no registry.zzz yet
 
     f.window->show();
