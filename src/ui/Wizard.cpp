@@ -230,6 +230,7 @@ void Wizard::BuildControls(int page, QWidget* widget, QVBoxLayout* layout) {
                 auto* label = new QLabel(labels[row], widget);
                 auto* list = new QComboBox(widget);
                 list->setObjectName(QString("Automation%1").arg(row));
+                list->setFixedWidth(140);
                 for (const char* item : forms::kFrequencyItems) list->addItem(item);
                 label->setBuddy(list);
                 grid->addWidget(label, row, 0);
@@ -243,6 +244,7 @@ void Wizard::BuildControls(int page, QWidget* widget, QVBoxLayout* layout) {
                     list->setCurrentIndex(model.automation[static_cast<std::size_t>(row)]);
                 });
             }
+            grid->setColumnStretch(2, 1);
             layout->addLayout(grid);
             break;
         }
