@@ -130,6 +130,10 @@ const SetupPath kSetupPaths[] = {
       "Backup11", "Backup2", "Backup3", "Backup15"}},
 };
 
+void PrintTo(const SetupPath& path, std::ostream* out) {
+    *out << path.name;
+}
+
 struct SetupPathTest : WizardTest, ::testing::WithParamInterface<SetupPath> {};
 
 // The whole setup path, forward with Next and back again with Back.
