@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -97,6 +99,33 @@ TEST(WizardWindow, ControlsReachTheSettingsAndEscapeSavesThem) {
     EXPECT_FALSE(wizard.isVisible());
     EXPECT_EQ(f.program.settings.config.checks[0], registry);
     EXPECT_EQ(f.program.Settings().File().ReadString("BackupPreferences", "MaxNum", ""), "6");
+}
+
+TEST(WizardWindow, TypingRenamesTheConfigurationAndAPickFromTheListSwitches) {
+    WindowFixture f;
+    Wizard& wizard = f.window->WizardDialog();
+    wizard.Open(forms::kBackup0);
+    wizard.show();
+    QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
+    Control<QRadioButton>(wizard, forms::kBackup1, "Choice1")->click();
+    QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
+    auto* list = Control<QComboBox>(wizard, forms::kBackup10, "Configurations");
+    list->lineEdit()->selectAll();
+    QTest::keyClicks(list->lineEdit(), "Daily disks");  // one character too many
+    EXPECT_EQ(f.program.settings.configNames[0], "Daily disk");
+    EXPECT_EQ(list->itemText(0), "Daily disk");
+
+    // A pick puts the picked name into the edit box: that is no rename.
+    list->showPopup();
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+    list->hidePopup();
+    EXPECT_EQ(f.program.settings.curConfig, 2);
+    EXPECT_EQ(f.program.settings.configNames[0], "Daily disk");
+    EXPECT_EQ(f.program.settings.configNames[1], "Config 2");
+    EXPECT_EQ(f.program.Settings().File().ReadString("BackupPreferences1", "ConfigName", ""),
+              "Daily disk");
+    wizard.hide();
 }
 
 TEST(WizardWindow, RestoreWithTheExtractorFinishesByOpeningIt) {
