@@ -12,6 +12,7 @@
 #include "core/Startup.h"
 #include "core/ZipSetup.h"
 #include "disks/BootDisk.h"
+#include "forms/Wizard.h"
 #include "platform/hosted/Machine.h"
 #include "platform/hosted/MachineBuilder.h"
 #include "ui/Extractor.h"
@@ -20,6 +21,7 @@
 #include "ui/PreferencesDialog.h"
 #include "ui/ProgramActions.h"
 #include "ui/QtUi.h"
+#include "ui/Wizard.h"
 
 namespace {
 
@@ -92,6 +94,42 @@ void ShootPreferences(Shooter& shoot, ui::PreferencesDialog& dialog, const QStri
     shoot.Save(*menu, name + "advanced-root-menu");
     menu->hide();
     dialog.hide();
+}
+
+// Every page of the wizard, named after the page: the setup path with a diskette target (so that
+// the page about deleting files shows too), then the restore path.
+void ShootWizard(Shooter& shoot, ui::MainWindow& window, const QString& prefix) {
+    ui::Wizard& wizard = window.WizardDialog();
+    forms::Wizard& model = wizard.Model();
+    const auto walk = [&](int first, int last, const std::function<void()>& beforeShot,
+                          const std::function<void()>& afterShot) {
+        wizard.Open(first);
+        for (int step = 0; step < forms::kWizardPages; ++step) {
+            beforeShot();
+            wizard.Refresh();
+            shoot.Save(wizard,
+                       prefix + "wizard-" + QString(forms::PageText(model.Page()).name).toLower());
+            if (model.Page() == last) break;
+            afterShot();
+            if (!model.Next()) break;
+        }
+        wizard.hide();
+    };
+    walk(
+        forms::kBackup0, forms::kBackup15, [] {},
+        [&] {
+            if (model.Page() == forms::kBackup1) model.whatToBackUp = forms::kSelectFiles;
+            if (model.Page() == forms::kBackup6) model.ChangeTarget("A:\\");
+            if (model.Page() == forms::kBackup11) model.anotherConfig = false;
+        });
+    walk(
+        forms::kRestore0, forms::kRestore5,
+        [&] {
+            if (model.Page() == forms::kRestore2)
+                model.restoreSelected = static_cast<int>(model.restoreList.size()) - 1;
+            if (model.Page() == forms::kRestore4) model.extents[0].checked = true;
+        },
+        [] {});
 }
 
 void ShootEdition(Shooter& shoot, const editions::Edition& edition, const QString& prefix) {
@@ -196,6 +234,7 @@ void ShootEdition(Shooter& shoot, const editions::Edition& edition, const QStrin
     done->hide();
     shoot.Save(*window.TroubleshooterMenu(), prefix + "troubleshooter-menu");
     window.TroubleshooterMenu()->hide();
+    ShootWizard(shoot, window, prefix);
     window.hide();
 }
 

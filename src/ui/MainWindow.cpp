@@ -13,12 +13,14 @@
 #include <QWindow>
 
 #include "disks/Emergency.h"
+#include "forms/Wizard.h"
 #include "platform/Error.h"
 #include "restore/RestoreSources.h"
 #include "ui/Extractor.h"
 #include "ui/HelpWindow.h"
 #include "ui/PreferencesDialog.h"
 #include "ui/ProgressWindow.h"
+#include "ui/Wizard.h"
 
 namespace brx::ui {
 
@@ -193,20 +195,25 @@ QWidget* MainWindow::BuildLeftColumn() {
     struct WizardButton {
         const char* name;
         const char* label;
+        const char* key;
         QStyle::StandardPixmap icon;
         int top;
+        int page;
     };
-    // The wizard is not part of this program yet: its buttons are shown, but disabled.
     for (const WizardButton& spec :
-         {WizardButton{"BackupWizardButton", "Backup &Wizard", QStyle::SP_DialogSaveButton, 4},
-          WizardButton{"RestoreWizardButton", "Restore Wi&zard", QStyle::SP_BrowserReload, 70}}) {
+         {WizardButton{"BackupWizardButton", "Backup &Wizard", "Alt+W", QStyle::SP_DialogSaveButton,
+                       4, forms::kBackup0},
+          WizardButton{"RestoreWizardButton", "Restore Wi&zard", "Alt+Z", QStyle::SP_BrowserReload,
+                       70, forms::kRestore0}}) {
         auto* button = new QToolButton(column);
         button->setObjectName(spec.name);
         button->setIcon(style()->standardIcon(spec.icon));
         button->setIconSize(QSize(28, 28));
         button->setGeometry(16, spec.top, 48, 40);
-        button->setEnabled(false);
-        button->setToolTip("The wizard is not available in this version.");
+        // The label's mnemonic presses the picture button above it.
+        button->setShortcut(QKeySequence(spec.key));
+        connect(button, &QToolButton::clicked, this,
+                [this, page = spec.page] { OpenWizard(page); });
         auto* label = new QLabel(spec.label, column);
         QFont labelFont = font();
         labelFont.setPixelSize(10);
@@ -214,7 +221,6 @@ QWidget* MainWindow::BuildLeftColumn() {
         label->setAlignment(Qt::AlignCenter);
         label->setGeometry(0, spec.top + 40, kColumnWidth, 16);
         label->setBuddy(button);
-        label->setEnabled(false);
     }
     auto* exit = new QPushButton("E&xit", column);
     exit->setObjectName("ExitTextButton");
@@ -527,6 +533,27 @@ void MainWindow::OpenPreferences(int page, int tab) {
     // Names, ticks and what can be ticked follow a save or a Cancel.
     LoadFromProgram();
     RefreshMarquee();
+}
+
+Wizard& MainWindow::WizardDialog() {
+    if (!m_wizard) {
+        m_wizardModel = std::make_unique<forms::Wizard>(m_program, m_actions.Runs());
+        forms::Wizard& model = *m_wizardModel;
+        // Finish presses this window's own buttons.
+        model.backup = [this] { Backup(); };
+        model.restore = [this] { StartRestore(); };
+        model.extractor = [this] { ExtractorDialog().exec(); };
+        model.changed = [this] { LoadFromProgram(); };
+        m_wizard = std::make_unique<Wizard>(m_program, model, this);
+    }
+    return *m_wizard;
+}
+
+void MainWindow::OpenWizard(int page) {
+    Wizard& wizard = WizardDialog();
+    wizard.Open(page);
+    wizard.exec();
+    LoadFromProgram();
 }
 
 void MainWindow::LoadFromProgram() {

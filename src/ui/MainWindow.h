@@ -20,7 +20,12 @@
 #include "ui/Marquee.h"
 
 namespace brx::restore {
+class ProgramRuns;
 class RestorePage;
+}  // namespace brx::restore
+
+namespace brx::forms {
+class Wizard;
 }
 
 namespace brx::ui {
@@ -28,6 +33,7 @@ namespace brx::ui {
 class HelpSystem;
 class Extractor;
 class PreferencesDialog;
+class Wizard;
 
 // The operations behind the main window's buttons; the application wires in the real runs.
 class MainActions {
@@ -46,6 +52,8 @@ class MainActions {
     virtual void PrepareReading(bool removable) = 0;
     // The Dazur Edozi page's model; null while restoring is not available.
     virtual restore::RestorePage* RestorePage() = 0;
+    // The program's runs, which the wizard presses as the buttons would.
+    virtual restore::ProgramRuns& Runs() = 0;
 };
 
 // A tab bar that can show no tab as chosen: at start the introduction page is showing.
@@ -99,9 +107,15 @@ class MainWindow : public QWidget {
     // Opens the preferences on `page` and `tab` (forms::PreferencesPage, forms::PropertiesTab),
     // or on the page shown last, and shows what the dialog changed.
     void OpenPreferences(int page = -1, int tab = 0);
+    // The Backup and Restore wizard, made at its first use.
+    Wizard& WizardDialog();
+    // Shows the wizard modally on "Backup0" or "Restore0".
+    void OpenWizard(int page);
 
     // Actions behind the buttons (tests call them, buttons click them).
     void Backup();
+    // The Dazur Edozi page's Restore button.
+    void StartRestore();
     void HelpForPage();
     void ShowTroubleshooterMenu(QPushButton* button);
     QMenu* TroubleshooterMenu() const { return m_troubleshooters; }
@@ -130,7 +144,6 @@ class MainWindow : public QWidget {
     void BuildTroubleshooterMenu();
     void ChooseRestoreSource(int index);
     void ChooseBackupFromList(int index);
-    void StartRestore();
     void ClickExtent(int extent, bool checked);  // 0 registry, 1 WinConfig, 2 profile
     void Guarded(const std::function<void()>& action);
 
@@ -152,6 +165,8 @@ class MainWindow : public QWidget {
     QWidget* m_titlePanel = nullptr;
     std::unique_ptr<Extractor> m_extractor;
     std::unique_ptr<PreferencesDialog> m_preferences;
+    std::unique_ptr<forms::Wizard> m_wizardModel;
+    std::unique_ptr<Wizard> m_wizard;
     bool m_loading = false;
 };
 

@@ -24,7 +24,7 @@ class ProgramActions : public MainActions, public disks::WindowServices {
 
     void SetWindow(MainWindow* window) { m_window = window; }
     // The program's runs, which the start-up hands its work to as well.
-    restore::ProgramRuns& Runs() { return m_runs; }
+    restore::ProgramRuns& Runs() override { return m_runs; }
 
     // MainActions
     bool BackupTicked() override;

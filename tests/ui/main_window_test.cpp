@@ -72,9 +72,8 @@ TEST(MainWindow, StartsOnTheIntroductionAndATabLeavesItForGood) {
     EXPECT_EQ(f.window->HelpContext(), 14);
 }
 
-TEST(MainWindow, TheUnbuiltWizardIsDisabledAndMarqueeClicksReachTheSettings) {
+TEST(MainWindow, MarqueeClicksReachTheSettings) {
     WindowFixture f;
-    EXPECT_FALSE(f.window->findChild<QWidget*>("BackupWizardButton")->isEnabled());
     EXPECT_FALSE(Button(*f.window, "UndoDorAdurButton")->isEnabled());  // no registry.zzz yet
 
     f.window->show();
