@@ -98,6 +98,19 @@ void SettingsFile::FailWrite() const {
     throw Error(ErrorKind::UnableToWrite, kMsgUnableToWrite + m_path);
 }
 
+SettingsFile::WriteGroup::WriteGroup(SettingsFile& file) : m_file(file) {
+    m_file.m_profile.holdWrites(m_file.m_path);
+}
+
+SettingsFile::WriteGroup::~WriteGroup() {
+    if (m_open) m_file.m_profile.dropWrites(m_file.m_path);
+}
+
+void SettingsFile::WriteGroup::Commit() {
+    m_open = false;
+    if (!m_file.m_profile.commitWrites(m_file.m_path)) m_file.FailWrite();
+}
+
 void SettingsFile::WriteString(const std::string& section, const std::string& key,
                                const std::string& value) {
     if (!m_profile.write(m_path, section, key, value)) FailWrite();
@@ -256,6 +269,7 @@ void SettingsStore::WritePackageFlags(const SettingsModel& model) {
 }
 
 void SettingsStore::WriteSettings(SettingsModel& model) {
+    SettingsFile::WriteGroup group(m_file);
     const std::string shared = section::kBackupPreferences;
     const std::string own = Numbered(section::kBackupPreferences, model.curConfig);
     const Configuration& config = model.config;
@@ -294,6 +308,7 @@ void SettingsStore::WriteSettings(SettingsModel& model) {
     WritePackageFlags(model);
     UpdateDefinedConfigurations(model);
     WriteChecks(section::kChecks, config);
+    group.Commit();
 }
 
 // The options of a configuration after its name and target, in the order they are written.
@@ -324,13 +339,15 @@ void SettingsStore::WriteConfiguration(const SettingsModel& model) {
 }
 
 void SettingsStore::SwitchConfiguration(SettingsModel& model, int configuration) {
+    SettingsFile::WriteGroup group(m_file);
     const std::string shared = section::kBackupPreferences;
     m_file.WriteInteger(shared, "MaxNum", model.maxNum);
     m_file.WriteInteger(shared, "Keep", model.keep);
     if (model.curConfig >= 1 && model.curConfig <= kConfigurations) WriteConfiguration(model);
 
-    model.curConfig = configuration;
     m_file.WriteInteger(shared, "curconfig", configuration);
+    group.Commit();
+    model.curConfig = configuration;
     ReadConfiguration(model, Numbered(section::kBackupPreferences, configuration),
                       Numbered(section::kChecks, configuration), Numbered("Check", configuration),
                       true);

@@ -170,6 +170,22 @@ class SettingsFile {
     std::vector<std::string> Sections() const;
     std::vector<std::string> Keys(const std::string& section) const;
 
+    // Gathers the writes made while it lives into one replacement of the file: many keys cost one
+    // write, and a crash leaves the file with all of them or none. Commit writes them (and throws
+    // "Unable to write" when it cannot); a group that is not committed is forgotten.
+    class WriteGroup {
+      public:
+        explicit WriteGroup(SettingsFile& file);
+        ~WriteGroup();
+        WriteGroup(const WriteGroup&) = delete;
+        WriteGroup& operator=(const WriteGroup&) = delete;
+        void Commit();
+
+      private:
+        SettingsFile& m_file;
+        bool m_open = true;
+    };
+
   private:
     [[noreturn]] void FailWrite() const;
 

@@ -32,6 +32,17 @@ class Profile {
     // Names in file order, as stored.
     virtual std::vector<std::string> sections(const std::string& file) = 0;
     virtual std::vector<std::string> keys(const std::string& file, const std::string& section) = 0;
+
+    // Writes to `file` between holdWrites and commitWrites reach it together, in one replacement
+    // of the file, and reads in between see them. commitWrites is false when the file cannot be
+    // written (nothing of the held writes is then in it); dropWrites forgets them. A profile that
+    // cannot hold writes makes each reach the file at once, as without holding.
+    virtual void holdWrites(const std::string& file) { (void)file; }
+    [[nodiscard]] virtual bool commitWrites(const std::string& file) {
+        (void)file;
+        return true;
+    }
+    virtual void dropWrites(const std::string& file) { (void)file; }
 };
 
 // Integer reading rule shared by every INI reader: blanks trimmed, "0x"/"0X" hexadecimal,

@@ -135,5 +135,30 @@ TEST(Profile, FailedWritesReportFailureAndLeaveTheFileWhole) {
     EXPECT_EQ(machine.platform().files().find("A:\\*.tmp").size(), 0u);
 }
 
+TEST(Profile, HeldWritesReachTheFileTogetherOrNotAtAll) {
+    TestMachine machine;
+    const std::string before = "[A]\r\nOne=1\r\n";
+    machine.writeFile(kSettings, before);
+    Profile& profile = machine.platform().profile();
+
+    profile.holdWrites(kSettings);
+    ASSERT_TRUE(profile.write(kSettings, "A", "One", "uno"));
+    ASSERT_TRUE(profile.write(kSettings, "B", "Two", "2"));
+    ASSERT_TRUE(profile.deleteKey(kSettings, "A", "One"));
+    ASSERT_TRUE(profile.write(kSettings, "A", "Three", "3"));
+    EXPECT_EQ(profile.read(kSettings, "B", "Two"), "2");  // reads see what is held
+    EXPECT_EQ(machine.readFile(kSettings), before);       // the file does not, yet
+    ASSERT_TRUE(profile.commitWrites(kSettings));
+    EXPECT_EQ(machine.readFile(kSettings), "[A]\r\nThree=3\r\n\r\n[B]\r\nTwo=2\r\n");
+
+    profile.holdWrites(kSettings);
+    ASSERT_TRUE(profile.write(kSettings, "A", "Three", "three"));
+    profile.dropWrites(kSettings);
+    EXPECT_EQ(profile.read(kSettings, "A", "Three"), "3");
+    ASSERT_TRUE(profile.write(kSettings, "A", "Four", "4"));  // no longer held: at once
+    EXPECT_EQ(profile.read(kSettings, "A", "Four"), "4");
+    EXPECT_NE(machine.readFile(kSettings).find("Four=4"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace brx::platform

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Utf.h"
+#include "platform/WindowsNames.h"
 
 namespace brx::platform::hosted {
 
@@ -76,6 +77,11 @@ std::string HostedProfile::fullPath(const std::string& file) {
 
 std::optional<IniText> HostedProfile::load(const std::string& path, bool* exists,
                                            ProfileEncoding* encoding) {
+    if (auto held = m_held.find(upperCase(path)); held != m_held.end()) {
+        *exists = true;
+        *encoding = held->second.encoding;
+        return held->second.ini;
+    }
     *exists = false;
     *encoding = ProfileEncoding::Ansi;
     OpenResult opened = m_files.open(path, OpenMode::Read);
@@ -97,6 +103,47 @@ bool HostedProfile::store(const std::string& path, const IniText& ini, ProfileEn
            kErrorSuccess;
 }
 
+std::optional<IniText> HostedProfile::loadForChange(const std::string& path,
+                                                    ProfileEncoding* encoding) {
+    bool exists = false;
+    return load(path, &exists, encoding);
+}
+
+bool HostedProfile::storeChange(const std::string& path, const IniText& ini,
+                                ProfileEncoding encoding) {
+    if (auto held = m_held.find(upperCase(path)); held != m_held.end()) {
+        held->second.ini = ini;
+        held->second.changed = true;
+        return true;
+    }
+    return store(path, ini, encoding);
+}
+
+void HostedProfile::holdWrites(const std::string& file) {
+    const std::string path = fullPath(file);
+    if (m_held.count(upperCase(path))) return;
+    bool exists = false;
+    Held held;
+    auto ini = load(path, &exists, &held.encoding);
+    // A file that cannot be read is not held: each write then fails on its own, as it would.
+    if (!ini) return;
+    held.ini = std::move(*ini);
+    m_held.emplace(upperCase(path), std::move(held));
+}
+
+bool HostedProfile::commitWrites(const std::string& file) {
+    const std::string path = fullPath(file);
+    auto held = m_held.find(upperCase(path));
+    if (held == m_held.end()) return true;
+    const Held pending = std::move(held->second);
+    m_held.erase(held);
+    return !pending.changed || store(path, pending.ini, pending.encoding);
+}
+
+void HostedProfile::dropWrites(const std::string& file) {
+    m_held.erase(upperCase(fullPath(file)));
+}
+
 std::optional<std::string> HostedProfile::read(const std::string& file, const std::string& section,
                                                const std::string& key) {
     bool exists = false;
@@ -111,33 +158,30 @@ std::optional<std::string> HostedProfile::read(const std::string& file, const st
 bool HostedProfile::write(const std::string& file, const std::string& section,
                           const std::string& key, const std::string& value) {
     const std::string path = fullPath(file);
-    bool exists = false;
     ProfileEncoding encoding = ProfileEncoding::Ansi;
-    auto ini = load(path, &exists, &encoding);
+    auto ini = loadForChange(path, &encoding);
     if (!ini) return false;
     ini->setValue(section, key, value);
-    return store(path, *ini, encoding);
+    return storeChange(path, *ini, encoding);
 }
 
 bool HostedProfile::deleteKey(const std::string& file, const std::string& section,
                               const std::string& key) {
     const std::string path = fullPath(file);
-    bool exists = false;
     ProfileEncoding encoding = ProfileEncoding::Ansi;
-    auto ini = load(path, &exists, &encoding);
+    auto ini = loadForChange(path, &encoding);
     if (!ini) return false;
     if (!ini->removeKey(section, key)) return true;
-    return store(path, *ini, encoding);
+    return storeChange(path, *ini, encoding);
 }
 
 bool HostedProfile::deleteSection(const std::string& file, const std::string& section) {
     const std::string path = fullPath(file);
-    bool exists = false;
     ProfileEncoding encoding = ProfileEncoding::Ansi;
-    auto ini = load(path, &exists, &encoding);
+    auto ini = loadForChange(path, &encoding);
     if (!ini) return false;
     if (!ini->removeSection(section)) return true;
-    return store(path, *ini, encoding);
+    return storeChange(path, *ini, encoding);
 }
 
 std::vector<std::string> HostedProfile::sections(const std::string& file) {

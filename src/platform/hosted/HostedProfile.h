@@ -3,6 +3,7 @@
 // leaves either the old file or the new one, never a truncated one.
 #pragma once
 
+#include <map>
 #include <optional>
 
 #include "platform/Profile.h"
@@ -28,13 +29,28 @@ class HostedProfile final : public Profile {
     bool deleteSection(const std::string& file, const std::string& section) override;
     std::vector<std::string> sections(const std::string& file) override;
     std::vector<std::string> keys(const std::string& file, const std::string& section) override;
+    void holdWrites(const std::string& file) override;
+    bool commitWrites(const std::string& file) override;
+    void dropWrites(const std::string& file) override;
 
   private:
+    struct Held {
+        IniText ini;
+        ProfileEncoding encoding = ProfileEncoding::Ansi;
+        bool changed = false;
+    };
+
     // A bare file name lives in the Windows directory, as it does for Windows.
     std::string fullPath(const std::string& file);
     // The file's text; an empty text when it does not exist, nullopt when it cannot be read.
     std::optional<IniText> load(const std::string& path, bool* exists, ProfileEncoding* encoding);
     bool store(const std::string& path, const IniText& ini, ProfileEncoding encoding);
+    // The file's text for a change, and where the change goes: the held text, or the file.
+    std::optional<IniText> loadForChange(const std::string& path, ProfileEncoding* encoding);
+    bool storeChange(const std::string& path, const IniText& ini, ProfileEncoding encoding);
+
+    // Held files by upper-case full path.
+    std::map<std::string, Held> m_held;
 
     HostedFiles& m_files;
     System& m_system;
