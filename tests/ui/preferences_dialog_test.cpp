@@ -167,6 +167,34 @@ TEST(PreferencesDialog, AFrequencyIsWrittenAtOnceEvenWhenTheDialogIsCancelled) {
     EXPECT_TRUE(f.machine.exists(f.program.settings.startUp + f.program.edition.startupShortcut));
 }
 
+TEST(PreferencesDialog, HelpJumpsByPageAndF1ByContext) {
+    WindowFixture f;
+    PreferencesDialog& dialog = f.window->Preferences();
+    dialog.show();
+    struct Case {
+        int page;
+        const char* topic;  // empty: the page has no topic
+    };
+    for (const Case& c :
+         {Case{forms::kBackupManagerPage, "topic7.html"},
+          Case{forms::kBackupPropertiesPage, "topic8.html"},
+          Case{forms::kAutomationPage, "topic37.html"}, Case{forms::kAdvancedPage, "topic9.html"},
+          Case{forms::kDesktopIconsPage, "topic10.html"}, Case{forms::kBackupNamesPage, ""}}) {
+        if (f.help.MainWindow()) f.help.MainWindow()->ShowPage("index.html");
+        dialog.ShowPage(c.page);
+        Click(dialog, "HelpButton");
+        const QString shown = f.help.MainWindow() ? f.help.MainWindow()->CurrentPage() : "";
+        EXPECT_EQ(shown.toStdString(), *c.topic ? c.topic : "index.html") << c.page;
+    }
+    dialog.ShowPage(forms::kBackupManagerPage);
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    EXPECT_EQ(f.help.MainWindow()->CurrentPage().toStdString(), "topic7.html");
+    dialog.ShowPage(forms::kAdvancedPage);
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    EXPECT_EQ(f.help.MainWindow()->CurrentPage().toStdString(), "topic8.html");
+    Click(dialog, "CancelButton");
+}
+
 // Driven through the windows: configuration 2 backs up onto the diskette with a password and the
 // highest compression, Info-ZIP opens the archives only with that password, and the WinConfig
 // files come back from the diskette.
