@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
 
 #include "WindowFixture.h"
 #include "restore/RestoreSources.h"
@@ -78,6 +79,29 @@ TEST(PreferencesDialog, CancelKeepsTheStoredCompressionAndApplyWritesIt) {
     EXPECT_EQ(Stored(f, "BackupPreferences1", "Compress"), "5");
     EXPECT_TRUE(dialog.isVisible());
     Click(dialog, "CancelButton");
+}
+
+TEST(PreferencesDialog, OkThatCannotSaveSaysSoAndKeepsTheDialogOpen) {
+    WindowFixture f;
+    PreferencesDialog& dialog = f.window->Preferences();
+    dialog.show();
+    Child<QComboBox>(dialog, "CompressionCombo")->setCurrentIndex(4);
+    // Nothing can replace a folder that stands where the settings file goes.
+    const std::filesystem::path settings = f.machine.host(f.program.paths.settingsFile);
+    const std::filesystem::path kept = settings.string() + ".kept";
+    std::filesystem::rename(settings, kept);
+    std::filesystem::create_directory(settings);
+    f.ui.ClearShown();
+    Click(dialog, "OkButton");
+    EXPECT_EQ(f.CountShown("Unable to write to " + f.program.paths.settingsFile), 1);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Child<QComboBox>(dialog, "CompressionCombo")->currentIndex(), 4);
+
+    std::filesystem::remove(settings);
+    std::filesystem::rename(kept, settings);
+    Click(dialog, "OkButton");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(Stored(f, "BackupPreferences1", "Compress"), "4");
 }
 
 TEST(PreferencesDialog, ATypedNameReachesTheFileTheMainWindowAndTheAutomationLabelWithOk) {
