@@ -21,7 +21,7 @@ constexpr const char* kHelpTopics[kPreferencesPages] = {"Topic7", "Topic8",  "To
                                                         "Topic9", "Topic10", nullptr};
 constexpr const char* kOrdinals[core::kConfigurations] = {"1st", "2nd", "3rd", "4th"};
 
-// The Desktop folder as the user's shell folders name it.
+// A folder as the user's shell folders name it; nullopt when they do not.
 std::optional<std::string> ShellFolder(platform::Registry& registry, const std::string& name) {
     platform::HKey key = 0;
     if (registry.openKey(platform::kHKeyCurrentUser, kShellFoldersKey, platform::kKeyRead, &key) !=
@@ -30,7 +30,7 @@ std::optional<std::string> ShellFolder(platform::Registry& registry, const std::
     platform::RegValue value;
     const bool found = registry.queryValue(key, name, &value) == platform::kErrorSuccess;
     registry.closeKey(key);
-    if (!found) return std::string();
+    if (!found || value.text().empty()) return std::nullopt;
     return value.text();
 }
 

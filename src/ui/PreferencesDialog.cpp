@@ -702,9 +702,10 @@ void PreferencesDialog::Apply() {
 }
 
 void PreferencesDialog::Ok() {
-    Guarded([this] { m_model.Ok(); });
+    // A save that failed stops there: the dialog stays open with the edits still in it.
+    const bool saved = Guarded([this] { m_model.Ok(); });
     LoadControls();
-    accept();
+    if (saved) accept();
 }
 
 void PreferencesDialog::Cancel() {
@@ -735,12 +736,14 @@ void PreferencesDialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void PreferencesDialog::Guarded(const std::function<void()>& action) {
+bool PreferencesDialog::Guarded(const std::function<void()>& action) {
     // No error may leave a control's handler: it ends the action and reaches the error display.
     try {
         action();
+        return true;
     } catch (const std::exception& error) {
         m_program.ui.ShowError(m_program.edition.title, error.what());
+        return false;
     }
 }
 

@@ -93,7 +93,8 @@ class PreferencesDialog : public QDialog {
     void RefreshAutomation();
     void RefreshNaming();
     void EditConfigName(const QString& text);
-    void Guarded(const std::function<void()>& action);
+    // Runs a control's action; false when it ended with an error, which has been shown.
+    bool Guarded(const std::function<void()>& action);
 
     core::Program& m_program;
     forms::Preferences m_model;

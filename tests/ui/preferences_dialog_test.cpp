@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
 
 #include "WindowFixture.h"
 #include "restore/RestoreSources.h"
@@ -78,6 +79,29 @@ TEST(PreferencesDialog, CancelKeepsTheStoredCompressionAndApplyWritesIt) {
     EXPECT_EQ(Stored(f, "BackupPreferences1", "Compress"), "5");
     EXPECT_TRUE(dialog.isVisible());
     Click(dialog, "CancelButton");
+}
+
+TEST(PreferencesDialog, OkThatCannotSaveSaysSoAndKeepsTheDialogOpen) {
+    WindowFixture f;
+    PreferencesDialog& dialog = f.window->Preferences();
+    dialog.show();
+    Child<QComboBox>(dialog, "CompressionCombo")->setCurrentIndex(4);
+    // Nothing can replace a folder that stands where the settings file goes.
+    const std::filesystem::path settings = f.machine.host(f.program.paths.settingsFile);
+    const std::filesystem::path kept = settings.string() + ".kept";
+    std::filesystem::rename(settings, kept);
+    std::filesystem::create_directory(settings);
+    f.ui.ClearShown();
+    Click(dialog, "OkButton");
+    EXPECT_EQ(f.CountShown("Unable to write to " + f.program.paths.settingsFile), 1);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Child<QComboBox>(dialog, "CompressionCombo")->currentIndex(), 4);
+
+    std::filesystem::remove(settings);
+    std::filesystem::rename(kept, settings);
+    Click(dialog, "OkButton");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(Stored(f, "BackupPreferences1", "Compress"), "4");
 }
 
 TEST(PreferencesDialog, ATypedNameReachesTheFileTheMainWindowAndTheAutomationLabelWithOk) {
@@ -165,6 +189,34 @@ TEST(PreferencesDialog, AFrequencyIsWrittenAtOnceEvenWhenTheDialogIsCancelled) {
     Click(dialog, "CancelButton");
     EXPECT_EQ(Stored(f, "AutoBackup", "Freq"), "1");
     EXPECT_TRUE(f.machine.exists(f.program.settings.startUp + f.program.edition.startupShortcut));
+}
+
+TEST(PreferencesDialog, HelpJumpsByPageAndF1ByContext) {
+    WindowFixture f;
+    PreferencesDialog& dialog = f.window->Preferences();
+    dialog.show();
+    struct Case {
+        int page;
+        const char* topic;  // empty: the page has no topic
+    };
+    for (const Case& c :
+         {Case{forms::kBackupManagerPage, "topic7.html"},
+          Case{forms::kBackupPropertiesPage, "topic8.html"},
+          Case{forms::kAutomationPage, "topic37.html"}, Case{forms::kAdvancedPage, "topic9.html"},
+          Case{forms::kDesktopIconsPage, "topic10.html"}, Case{forms::kBackupNamesPage, ""}}) {
+        if (f.help.MainWindow()) f.help.MainWindow()->ShowPage("index.html");
+        dialog.ShowPage(c.page);
+        Click(dialog, "HelpButton");
+        const QString shown = f.help.MainWindow() ? f.help.MainWindow()->CurrentPage() : "";
+        EXPECT_EQ(shown.toStdString(), *c.topic ? c.topic : "index.html") << c.page;
+    }
+    dialog.ShowPage(forms::kBackupManagerPage);
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    EXPECT_EQ(f.help.MainWindow()->CurrentPage().toStdString(), "topic7.html");
+    dialog.ShowPage(forms::kAdvancedPage);
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    EXPECT_EQ(f.help.MainWindow()->CurrentPage().toStdString(), "topic8.html");
+    Click(dialog, "CancelButton");
 }
 
 // Driven through the windows: configuration 2 backs up onto the diskette with a password and the
