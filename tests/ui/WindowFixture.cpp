@@ -13,7 +13,7 @@ platform::hosted::MachineOptions OptionsFor(const editions::Edition& edition) {
 
 WindowFixture::WindowFixture(const editions::Edition& edition)
     : machine(OptionsFor(edition)),
-      ui((App(), machine.platform().shell())),
+      ui((App(), machine.platform().files())),
       program(machine.platform(), edition, ui),
       help(ui::HelpSystem::DefaultHelpDirectory()) {
     ui.SetScripted(true);
