@@ -37,6 +37,7 @@ int RunMainWindow(platform::Platform& platform, const editions::Edition& edition
     MainWindow window(program, actions, help);
     actions.SetWindow(&window);
     ui.SetMainWindow(&window);
+    help.SetProgramWindow(&window);
     window.onClosing = [&startup] { startup.Close(); };
     // A restart ends the session: the window closes the ordinary way, saving the settings,
     // before the program ends.

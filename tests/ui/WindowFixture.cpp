@@ -25,6 +25,7 @@ WindowFixture::WindowFixture(const editions::Edition& edition)
     actions->SetWindow(window.get());
     window->onClosing = [this] { startup->Close(); };
     ui.SetMainWindow(window.get());
+    help.SetProgramWindow(window.get());
     startup->MainWindowStart();
     actions->RestorePage()->Load();
     window->LoadFromProgram();
