@@ -135,6 +135,18 @@ void ShootEdition(Shooter& shoot, const editions::Edition& edition, const QStrin
     shoot.Save(extractor, prefix + "extractor");
     extractor.hide();
 
+    ui::SelectDirectory& chooser = qtUi.DirectoryChooser();
+    chooser.SetPath(program.paths.windowsDirectory + "System32");
+    chooser.Prepare("Find the Directory to Extract to.");
+    shoot.Save(chooser, prefix + "select-a-directory");
+    chooser.hide();
+    ui::OpenFileDialog& fileChooser = qtUi.FileChooser();
+    fileChooser.Prepare("Select a Brellix Backup File",
+                        "Brellix Backup Files|*.zip;*.??z;*.001|All Files|*.*",
+                        program.paths.programDirectory, "");
+    shoot.Save(fileChooser, prefix + "open-file");
+    fileChooser.hide();
+
     const bool nt = edition.IsNT();
     auto drive = ui::BuildInputBox(
         nt ? "Disk Drive" : "Diskette Drive",
