@@ -2,10 +2,12 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "QtApp.h"
 #include "platform/Error.h"
 #include "support/TestMachine.h"
+#include "ui/QtUi.h"
 #include "ui/SelectDirectory.h"
 
 namespace brx::ui {
@@ -99,6 +101,32 @@ TEST_F(SelectDirectoryTest, OkTakesTheTypedPathCancelKeepsTheOldAndItOpensOnTheL
     EXPECT_EQ(dialog.Path(), "C:\\DATA\\OLD\\");
     dialog.Prepare("");
     EXPECT_EQ(dialog.Tree()->Folder(), "C:\\DATA\\OLD\\");
+}
+
+// The program's one chooser: a caller that names no folder gets the one returned last, and
+// answers queued in advance still stand in for the dialog.
+TEST_F(SelectDirectoryTest, TheProgramsChooserOpensWhereItLastReturned) {
+    QtUi ui(machine.platform().files());
+    QTimer::singleShot(0, [&] {
+        ui.DirectoryChooser().Tree()->SetFolder("C:\\Data\\Old");
+        QTest::mouseClick(ui.DirectoryChooser().OkButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(ui.ChooseDirectory("Choose a Temp Directory", "C:\\"), "C:\\DATA\\OLD\\");
+
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        opened = ui.DirectoryChooser().PathEdit()->text();
+        QTest::keyClick(&ui.DirectoryChooser(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(ui.ChooseDirectory("", ""), std::nullopt);
+    EXPECT_EQ(opened, "C:\\DATA\\OLD\\");
+    EXPECT_EQ(ui.DirectoryChooser().windowTitle(), kSelectDirectoryTitle);
+
+    ui.AnswerNext("");
+    EXPECT_EQ(ui.ChooseDirectory("Specify the Disk", ""), "C:\\DATA\\OLD\\");
+    ui.AnswerNext("A:\\");
+    EXPECT_EQ(ui.ChooseDirectory("Specify the Disk", "C:\\"), "A:\\");
+    EXPECT_EQ(ui.Shown().back(), "Specify the Disk: C:\\");
 }
 
 }  // namespace
