@@ -7,6 +7,7 @@
 #include "QtApp.h"
 #include "platform/Error.h"
 #include "support/TestMachine.h"
+#include "ui/OpenFileDialog.h"
 #include "ui/QtUi.h"
 #include "ui/SelectDirectory.h"
 
@@ -127,6 +128,47 @@ TEST_F(SelectDirectoryTest, TheProgramsChooserOpensWhereItLastReturned) {
     ui.AnswerNext("A:\\");
     EXPECT_EQ(ui.ChooseDirectory("Specify the Disk", "C:\\"), "A:\\");
     EXPECT_EQ(ui.Shown().back(), "Specify the Disk: C:\\");
+}
+
+TEST_F(SelectDirectoryTest, FileDialogListsTheFilterOpensFoldersAndReturnsWindowsPaths) {
+    machine.writeFile("C:\\Data\\set.zip", "z");
+    machine.writeFile("C:\\Data\\win.inz", "w");
+    machine.writeFile("C:\\Data\\notes.txt", "n");
+    OpenFileDialog dialog(machine.platform().files());
+    const auto listed = [&dialog] {
+        QStringList names;
+        for (int i = 0; i < dialog.FileList()->count(); ++i)
+            names << dialog.FileList()->item(i)->text();
+        return names;
+    };
+    dialog.Prepare("Find", "Backups|*.zip;*.??z|All Files|*.*", "c:\\data", "");
+    EXPECT_EQ(dialog.Tree()->Folder(), "C:\\DATA\\");
+    EXPECT_EQ(listed(), (QStringList{"set.zip", "win.inz"}));
+    dialog.TypeCombo()->setCurrentIndex(1);
+    EXPECT_EQ(listed(), (QStringList{"notes.txt", "set.zip", "win.inz"}));
+
+    dialog.show();
+    struct Case {
+        const char* typed;
+        const char* folderAfter;
+        QStringList listedAfter;
+    } cases[] = {
+        {"*.t?t", "C:\\DATA\\", {"notes.txt"}},
+        {"Old", "C:\\DATA\\OLD\\", {"a.txt"}},
+        {"C:\\Data\\New", "C:\\DATA\\NEW\\", {"b.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialog.NameEdit()->setText(c.typed);
+        QTest::mouseClick(dialog.OpenButton(), Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.Tree()->Folder(), c.folderAfter);
+        EXPECT_EQ(listed(), c.listedAfter);
+    }
+    dialog.NameEdit()->setText("c:\\data\\SET.ZIP");
+    QTest::mouseClick(dialog.OpenButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Chosen(), "C:\\Data\\set.zip");
 }
 
 }  // namespace
