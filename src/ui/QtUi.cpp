@@ -72,17 +72,6 @@ std::unique_ptr<QInputDialog> BuildInputBox(const std::string& caption, const st
     return dialog;
 }
 
-QString QtFileFilter(const std::string& filter) {
-    const QStringList parts = QString::fromStdString(filter).split('|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        filters << parts[i] + " (" + patterns + ")";
-    }
-    return filters.join(";;");
-}
-
 QtUi::QtUi(platform::Files& files, std::function<void()> ensureApplication)
     : m_files(files), m_ensureApplication(std::move(ensureApplication)) {}
 

@@ -25,9 +25,6 @@
 
 namespace brx::ui {
 
-// "Brellix Backup Files|*.zip;*.001|All Files|*.*" in the form of Qt's file dialogs.
-QString QtFileFilter(const std::string& filter);
-
 // The dialogs themselves, built but not shown (the screenshot tool shows them without waiting).
 std::unique_ptr<QMessageBox> BuildMessageBox(const core::Message& message, QWidget* parent);
 std::unique_ptr<QInputDialog> BuildInputBox(const std::string& caption, const std::string& prompt,
