@@ -116,6 +116,8 @@ WarningList& QtUi::Warnings() {
 QtUi::~QtUi() {
     delete m_progress.data();
     delete m_warnings.data();
+    delete m_directoryChooser.data();
+    delete m_fileChooser.data();
 }
 
 void QtUi::SetMainWindow(QWidget* window) {
@@ -123,6 +125,10 @@ void QtUi::SetMainWindow(QWidget* window) {
     // Both windows belong to the main window, so they sit over it and share its task-bar entry.
     Progress().setParent(window, Progress().windowFlags());
     Warnings().setParent(window, Warnings().windowFlags());
+    // The choosers too, once they exist; they are made on first use.
+    if (m_directoryChooser)
+        m_directoryChooser->setParent(window, m_directoryChooser->windowFlags());
+    if (m_fileChooser) m_fileChooser->setParent(window, m_fileChooser->windowFlags());
 }
 
 QtUi::AnswerSource QtUi::TakeAnswer(const std::string& caption, const std::string& text,
