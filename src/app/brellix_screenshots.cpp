@@ -140,7 +140,7 @@ void ShootEdition(Shooter& shoot, const editions::Edition& edition, const QStrin
     platform::hosted::createMachine(machineDir.path().toStdString() + "/m", options);
     auto platform = platform::hosted::openMachine(machineDir.path().toStdString() + "/m");
 
-    ui::QtUi qtUi(platform->shell());
+    ui::QtUi qtUi(platform->files());
     core::Program program(*platform, edition, qtUi);
     core::InstallZipEngine(program);
     ui::HelpSystem help(ui::HelpSystem::DefaultHelpDirectory());
@@ -203,6 +203,18 @@ void ShootEdition(Shooter& shoot, const editions::Edition& edition, const QStrin
     extractor.hide();
 
     ShootPreferences(shoot, window.Preferences(), prefix);
+
+    ui::SelectDirectory& chooser = qtUi.DirectoryChooser();
+    chooser.SetPath(program.paths.windowsDirectory + "System32");
+    chooser.Prepare("Find the Directory to Extract to.");
+    shoot.Save(chooser, prefix + "select-a-directory");
+    chooser.hide();
+    ui::OpenFileDialog& fileChooser = qtUi.FileChooser();
+    fileChooser.Prepare("Select a Brellix Backup File",
+                        "Brellix Backup Files|*.zip;*.??z;*.001|All Files|*.*",
+                        program.paths.programDirectory, "");
+    shoot.Save(fileChooser, prefix + "open-file");
+    fileChooser.hide();
 
     const bool nt = edition.IsNT();
     auto drive = ui::BuildInputBox(

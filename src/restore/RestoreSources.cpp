@@ -174,7 +174,9 @@ void RestorePage::RestoreClick() {
             std::string directory = upperCase(*chosen);
             if (directory.empty() || directory.back() != '\\') directory += '\\';
             const DriveType type = m_program.platform.files().driveType(directory.substr(0, 3));
-            if (type == DriveType::Fixed || type == DriveType::RamDisk) {
+            // A path on no drive of this computer (typed into the chooser) names no disk at all.
+            if (type == DriveType::Fixed || type == DriveType::RamDisk ||
+                type == DriveType::NoRootDir || type == DriveType::Unknown) {
                 Inform("The Directory specified is incorrect.");
                 return;
             }

@@ -1,7 +1,6 @@
 #include "ui/QtUi.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -73,19 +72,8 @@ std::unique_ptr<QInputDialog> BuildInputBox(const std::string& caption, const st
     return dialog;
 }
 
-QString QtFileFilter(const std::string& filter) {
-    const QStringList parts = QString::fromStdString(filter).split('|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        filters << parts[i] + " (" + patterns + ")";
-    }
-    return filters.join(";;");
-}
-
-QtUi::QtUi(platform::Shell& shell, std::function<void()> ensureApplication)
-    : m_shell(shell), m_ensureApplication(std::move(ensureApplication)) {}
+QtUi::QtUi(platform::Files& files, std::function<void()> ensureApplication)
+    : m_files(files), m_ensureApplication(std::move(ensureApplication)) {}
 
 bool QtUi::HaveApplication() {
     if (!QApplication::instance() && m_ensureApplication) m_ensureApplication();
@@ -101,6 +89,22 @@ ProgressWindow& QtUi::Progress() {
     return *m_progress;
 }
 
+SelectDirectory& QtUi::DirectoryChooser() {
+    if (!m_directoryChooser) {
+        HaveApplication();
+        m_directoryChooser = new SelectDirectory(m_files, m_main);
+    }
+    return *m_directoryChooser;
+}
+
+OpenFileDialog& QtUi::FileChooser() {
+    if (!m_fileChooser) {
+        HaveApplication();
+        m_fileChooser = new OpenFileDialog(m_files, m_main);
+    }
+    return *m_fileChooser;
+}
+
 WarningList& QtUi::Warnings() {
     if (!m_warnings) {
         HaveApplication();
@@ -112,6 +116,8 @@ WarningList& QtUi::Warnings() {
 QtUi::~QtUi() {
     delete m_progress.data();
     delete m_warnings.data();
+    delete m_directoryChooser.data();
+    delete m_fileChooser.data();
 }
 
 void QtUi::SetMainWindow(QWidget* window) {
@@ -119,6 +125,10 @@ void QtUi::SetMainWindow(QWidget* window) {
     // Both windows belong to the main window, so they sit over it and share its task-bar entry.
     Progress().setParent(window, Progress().windowFlags());
     Warnings().setParent(window, Warnings().windowFlags());
+    // The choosers too, once they exist; they are made on first use.
+    if (m_directoryChooser)
+        m_directoryChooser->setParent(window, m_directoryChooser->windowFlags());
+    if (m_fileChooser) m_fileChooser->setParent(window, m_fileChooser->windowFlags());
 }
 
 QtUi::AnswerSource QtUi::TakeAnswer(const std::string& caption, const std::string& text,
@@ -202,25 +212,28 @@ std::optional<std::string> QtUi::InputBox(const std::string& caption, const std:
 
 std::optional<std::string> QtUi::ChooseDirectory(const std::string& caption,
                                                  const std::string& start) {
-    const std::string shownCaption = caption.empty() ? "Select a Directory" : caption;
+    const std::string shownCaption = caption.empty() ? kSelectDirectoryTitle : caption;
+    // A caller that names no folder gets the one chosen last.
+    const std::string opening = start.empty() ? m_lastDirectory : start;
     std::string line;
-    switch (TakeAnswer(shownCaption, start, line)) {
+    std::optional<std::string> chosen;
+    switch (TakeAnswer(shownCaption, opening, line)) {
         case AnswerSource::Queued:
             if (platform::upperCase(line) == "CANCEL") return std::nullopt;
-            return line.empty() ? start : line;
-        case AnswerSource::Nobody:
-            return m_unanswered.TextFor(shownCaption, {}, start);
-        case AnswerSource::Dialog:
+            chosen = line.empty() ? opening : line;
             break;
+        case AnswerSource::Nobody:
+            chosen = m_unanswered.TextFor(shownCaption, {}, opening);
+            break;
+        case AnswerSource::Dialog: {
+            SelectDirectory& dialog = DirectoryChooser();
+            dialog.SetPath(opening);
+            if (dialog.Choose(shownCaption)) chosen = dialog.Path();
+            break;
+        }
     }
-    HaveApplication();
-    const QString chosen = QFileDialog::getExistingDirectory(
-        m_main, QString::fromStdString(shownCaption),
-        QString::fromStdString(m_shell.viewerPath(start).value_or(std::string())));
-    if (chosen.isEmpty()) return std::nullopt;
-    const std::string windowsPath = m_shell.pathFromViewer(chosen.toStdString());
-    if (windowsPath.empty()) return std::nullopt;
-    return windowsPath;
+    if (chosen) m_lastDirectory = *chosen;
+    return chosen;
 }
 
 std::optional<std::string> QtUi::ChooseOpenFile(const std::string& title, const std::string& filter,
@@ -237,16 +250,7 @@ std::optional<std::string> QtUi::ChooseOpenFile(const std::string& title, const 
         case AnswerSource::Dialog:
             break;
     }
-    HaveApplication();
-    QString start =
-        QString::fromStdString(m_shell.viewerPath(initialDirectory).value_or(std::string()));
-    if (!fileName.empty()) start += "/" + QString::fromStdString(fileName);
-    const QString chosen = QFileDialog::getOpenFileName(m_main, QString::fromStdString(title),
-                                                        start, QtFileFilter(filter));
-    if (chosen.isEmpty()) return std::nullopt;
-    const std::string windowsPath = m_shell.pathFromViewer(chosen.toStdString());
-    if (windowsPath.empty()) return std::nullopt;
-    return windowsPath;
+    return FileChooser().Choose(title, filter, initialDirectory, fileName);
 }
 
 void QtUi::SetProgressCaption(const std::string& caption) {

@@ -220,8 +220,15 @@ TEST_F(Sources, TheRestoreButtonRefusesWhatItCannotUse) {
     page.source = kDisketteSource;
     m.ui().PushAnswer("C:\\Temp");
     page.RestoreClick();
+    // A path typed into the chooser that names no drive of this computer is no diskette either.
+    m.ui().PushAnswer("Q:\\");
+    page.RestoreClick();
+    m.ui().PushAnswer("/home/someone");
+    page.RestoreClick();
     EXPECT_EQ(Messages(),
               (std::vector<std::string>{"Brellix 2000: Please select a Backup to restore.",
+                                        "Brellix 2000: The Directory specified is incorrect.",
+                                        "Brellix 2000: The Directory specified is incorrect.",
                                         "Brellix 2000: The Directory specified is incorrect."}));
     page.source = kRepairRegistrySource;
     page.repairAvailable = false;
