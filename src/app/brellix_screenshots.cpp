@@ -112,7 +112,7 @@ void ShootEdition(Shooter& shoot, const editions::Edition& edition, const QStrin
     platform::hosted::createMachine(machineDir.path().toStdString() + "/m", options);
     auto platform = platform::hosted::openMachine(machineDir.path().toStdString() + "/m");
 
-    ui::QtUi qtUi(platform->shell());
+    ui::QtUi qtUi(platform->files());
     core::Program program(*platform, edition, qtUi);
     core::InstallZipEngine(program);
     ui::HelpSystem help(ui::HelpSystem::DefaultHelpDirectory());

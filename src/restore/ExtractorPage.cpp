@@ -148,12 +148,29 @@ std::string ExtractorPage::DestinationDirectory() {
     }
 }
 
-int ExtractorPage::Extract(const std::vector<std::string>& ticked) {
-    if (archive.empty()) return 0;
+std::optional<std::string> ExtractorPage::WhyNothingCanBeExtracted(
+    const std::vector<std::string>& ticked) {
+    if (ticked.empty()) return kNoFileChecked;
     // "Specify Location..." with no folder chosen names no place at all: nothing is written,
     // rather than into a folder called after the list's own entry.
-    if (destination == kSpecifyLocation) {
-        m_program.ui.Inform(m_program.edition.title, "0 Files Extracted.");
+    if (destination == kSpecifyLocation) return kNoFolderChosen;
+    if (destination == kChosenFolder) {
+        // A typed folder may name a drive this computer does not have; each file would fail on
+        // its own and the count alone would not say why.
+        const std::string root = platform::driveRoot(chosenFolder);
+        const auto type = root.empty() ? platform::DriveType::NoRootDir
+                                       : m_program.platform.files().driveType(root);
+        if (type == platform::DriveType::NoRootDir || type == platform::DriveType::Unknown)
+            return kFolderOnNoDrive + chosenFolder;
+    }
+    return std::nullopt;
+}
+
+int ExtractorPage::Extract(const std::vector<std::string>& ticked) {
+    if (archive.empty()) return 0;
+    if (const auto reason = WhyNothingCanBeExtracted(ticked)) {
+        m_program.ui.Inform(m_program.edition.title,
+                            std::string(kNothingExtracted) + "\r\n\r\n" + *reason);
         return 0;
     }
     int extracted = 0;
@@ -174,7 +191,7 @@ int ExtractorPage::Extract(const std::vector<std::string>& ticked) {
             extracted = engine.ExtractEntries();
             SetStatus("Extraction Finished");
         } catch (const std::exception& error) {
-            m_program.ui.Inform(m_program.edition.title, "0 Files Extracted.");
+            m_program.ui.Inform(m_program.edition.title, kNothingExtracted);
             ShowError(error.what());
             return 0;
         }

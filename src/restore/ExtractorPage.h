@@ -16,6 +16,14 @@ inline constexpr const char* kNoFilesInBackup = "No Files in Backup File";
 inline constexpr const char* kNotAValidBackup =
     "This is not a valid Brellix backup or the destination drive could not be found.";
 
+// An extraction that wrote nothing says why, beside its count.
+inline constexpr const char* kNothingExtracted = "0 Files Extracted.";
+inline constexpr const char* kNoFileChecked =
+    "No file is checked.  Check the files that you want to extract.";
+inline constexpr const char* kNoFolderChosen =
+    "No folder was chosen to extract to.  Choose one with Specify Location...";
+inline constexpr const char* kFolderOnNoDrive = "There is no drive for the folder to extract to: ";
+
 // The places to extract to, in the order the window lists them; the chosen folder joins the
 // list once one was chosen.
 enum ExtractDestination : int {
@@ -63,8 +71,11 @@ class ExtractorPage {
     bool OpenArchive(const std::string& path, const AddEntry& add);
     // An archive read only in part was shown: the user is told that it is not the whole backup.
     void TellIfIncomplete();
-    // Extracts the ticked stored paths to the destination; the number extracted.
+    // Extracts the ticked stored paths to the destination; the number extracted. When nothing
+    // can be extracted the count comes with the reason.
     int Extract(const std::vector<std::string>& ticked);
+    // Why extracting `ticked` to the destination cannot write anything; nullopt when it can.
+    std::optional<std::string> WhyNothingCanBeExtracted(const std::vector<std::string>& ticked);
     // The folder the destination names, made when it is the Temp folder; empty for the original
     // location.
     std::string DestinationDirectory();

@@ -3,26 +3,12 @@
 #include <QApplication>
 #include <QStyle>
 
+#include "forms/MachineFolders.h"
 #include "ui/HelpWindow.h"
 
 namespace brx::ui {
 
 namespace {
-
-QString DriveKindName(platform::DriveType type, char letter) {
-    switch (type) {
-        case platform::DriveType::Removable:
-            return letter <= 'B' ? QString::fromUtf8("3\u00bd Floppy") : QString("Removable Disk");
-        case platform::DriveType::CdRom:
-            return "CD Drive";
-        case platform::DriveType::Remote:
-            return "Network Drive";
-        case platform::DriveType::RamDisk:
-            return "RAM Disk";
-        default:
-            return "Local Disk";
-    }
-}
 
 QIcon DriveIcon(platform::DriveType type, const QStyle& style) {
     switch (type) {
@@ -41,17 +27,8 @@ QIcon DriveIcon(platform::DriveType type, const QStyle& style) {
 
 std::vector<TickTree::DriveNode> DriveNodes(platform::Files& files, const QStyle& style) {
     std::vector<TickTree::DriveNode> nodes;
-    for (char letter : files.logicalDrives()) {
-        const std::string root = std::string(1, letter) + ":\\";
-        const auto type = files.driveType(root);
-        if (type == platform::DriveType::NoRootDir || type == platform::DriveType::Unknown)
-            continue;
-        // Removable drives without media have no label to ask for.
-        const bool ready = type != platform::DriveType::Removable || files.driveReady(root);
-        QString label = ready ? QString::fromStdString(files.volumeLabel(root)) : QString();
-        if (label.isEmpty()) label = DriveKindName(type, letter);
-        nodes.push_back({label + " (" + QChar(letter) + ":)", DriveIcon(type, style)});
-    }
+    for (const forms::MachineDrive& drive : forms::MachineDrives(files))
+        nodes.push_back({QString::fromStdString(drive.displayName), DriveIcon(drive.type, style)});
     return nodes;
 }
 

@@ -25,7 +25,7 @@ int RunMainWindow(platform::Platform& platform, const editions::Edition& edition
         application = std::make_unique<QApplication>(argc, argv);
         QApplication::setApplicationName(QString::fromStdString(edition.title));
     };
-    QtUi ui(platform.shell(), ensureApplication);
+    QtUi ui(platform.files(), ensureApplication);
     core::Program program(platform, edition, ui);
     core::InstallZipEngine(program);
     HelpSystem help(HelpSystem::DefaultHelpDirectory());
@@ -37,6 +37,7 @@ int RunMainWindow(platform::Platform& platform, const editions::Edition& edition
     MainWindow window(program, actions, help);
     actions.SetWindow(&window);
     ui.SetMainWindow(&window);
+    help.SetProgramWindow(&window);
     window.onClosing = [&startup] { startup.Close(); };
     // A restart ends the session: the window closes the ordinary way, saving the settings,
     // before the program ends.

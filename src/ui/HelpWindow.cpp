@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPrintDialog>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -27,13 +31,50 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
     return QString::fromStdString(ExpandHelpText(file.readAll().toStdString(), m_edition));
 }
 
+QRect RectBeside(const QRect& main, const QSize& size, const QRect& screen) {
+    QRect placed(QPoint(main.right() + 1, main.top()), size);
+    if (placed.right() > screen.right()) placed.moveRight(main.left() - 1);
+    if (placed.left() < screen.left()) placed.moveRight(screen.right());
+    if (placed.bottom() > screen.bottom()) placed.moveBottom(screen.bottom());
+    if (placed.top() < screen.top()) placed.moveTop(screen.top());
+    if (placed.left() < screen.left()) placed.moveLeft(screen.left());
+    return placed;
+}
+
 HelpWindow::HelpWindow(QString helpDirectory, HelpEdition edition, QString title, QWidget* parent)
     : QWidget(parent, Qt::Window), m_browser(new HelpBrowser(helpDirectory, edition, this)) {
     setWindowTitle(title);
+    m_contents = new QPushButton("&Contents", this);
+    m_back = new QPushButton("&Back", this);
+    m_print = new QPushButton("&Print", this);
+    m_back->setEnabled(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(4, 4, 4, 0);
+    buttons->addWidget(m_contents);
+    buttons->addWidget(m_back);
+    buttons->addWidget(m_print);
+    buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(buttons);
     layout->addWidget(m_browser);
     resize(560, 480);
+    connect(m_contents, &QPushButton::clicked, this, [this] { ShowPage("index.html"); });
+    connect(m_back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
+    connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QPushButton::setEnabled);
+    connect(m_print, &QPushButton::clicked, this, &HelpWindow::Print);
+}
+
+void HelpWindow::PrintTo(QPrinter& printer) const {
+    // The document holds the page as the browser shows it, the edition's words filled in.
+    m_browser->document()->print(&printer);
+}
+
+void HelpWindow::Print() {
+    QPrinter printer;
+    printer.setDocName(windowTitle());
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted) PrintTo(printer);
 }
 
 void HelpWindow::ShowPage(const QString& page) {
@@ -46,6 +87,8 @@ void HelpWindow::ShowPage(const QString& page) {
 
 void HelpWindow::ShowExternal(const QString& hostFile, const QString& title) {
     setWindowTitle(title);
+    // A troubleshooter page is not part of our help's contents.
+    m_contents->hide();
     m_browser->setSource(QUrl::fromLocalFile(hostFile));
     show();
     raise();
@@ -86,6 +129,14 @@ HelpWindow& HelpSystem::WindowFor(const HelpPage& page) {
     return *slot;
 }
 
+void HelpSystem::PlaceBesideProgram(HelpWindow& window) const {
+    if (!m_programWindow) return;
+    const QScreen* screen = m_programWindow->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    window.move(RectBeside(m_programWindow->frameGeometry(), window.frameGeometry().size(), area)
+                    .topLeft());
+}
+
 bool HelpSystem::ShowContents(const std::string& helpFile) {
     return ShowTopic(helpFile, "");
 }
@@ -95,6 +146,9 @@ bool HelpSystem::ShowTopic(const std::string& helpFile, const std::string& topic
     const auto file = PageForTopic(topic);
     if (!page || !file) return false;
     HelpWindow& window = WindowFor(*page);
+    // Opened again after the user closed it, it comes back beside the program, wherever that
+    // window went in the meantime.
+    if (!window.isVisible()) PlaceBesideProgram(window);
     const QString path = QDir(m_helpDirectory).filePath(QString::fromStdString(*file));
     window.ShowPage(QFileInfo::exists(path) ? QString::fromStdString(*file) : "index.html");
     return true;

@@ -1,7 +1,6 @@
 #include "ui/QtUi.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -84,8 +83,8 @@ QString QtFileFilter(const std::string& filter) {
     return filters.join(";;");
 }
 
-QtUi::QtUi(platform::Shell& shell, std::function<void()> ensureApplication)
-    : m_shell(shell), m_ensureApplication(std::move(ensureApplication)) {}
+QtUi::QtUi(platform::Files& files, std::function<void()> ensureApplication)
+    : m_files(files), m_ensureApplication(std::move(ensureApplication)) {}
 
 bool QtUi::HaveApplication() {
     if (!QApplication::instance() && m_ensureApplication) m_ensureApplication();
@@ -99,6 +98,22 @@ ProgressWindow& QtUi::Progress() {
         m_progress->SetCancelHandler([this] { PressCancel(); });
     }
     return *m_progress;
+}
+
+SelectDirectory& QtUi::DirectoryChooser() {
+    if (!m_directoryChooser) {
+        HaveApplication();
+        m_directoryChooser = new SelectDirectory(m_files, m_main);
+    }
+    return *m_directoryChooser;
+}
+
+OpenFileDialog& QtUi::FileChooser() {
+    if (!m_fileChooser) {
+        HaveApplication();
+        m_fileChooser = new OpenFileDialog(m_files, m_main);
+    }
+    return *m_fileChooser;
 }
 
 WarningList& QtUi::Warnings() {
@@ -202,25 +217,28 @@ std::optional<std::string> QtUi::InputBox(const std::string& caption, const std:
 
 std::optional<std::string> QtUi::ChooseDirectory(const std::string& caption,
                                                  const std::string& start) {
-    const std::string shownCaption = caption.empty() ? "Select a Directory" : caption;
+    const std::string shownCaption = caption.empty() ? kSelectDirectoryTitle : caption;
+    // A caller that names no folder gets the one chosen last.
+    const std::string opening = start.empty() ? m_lastDirectory : start;
     std::string line;
-    switch (TakeAnswer(shownCaption, start, line)) {
+    std::optional<std::string> chosen;
+    switch (TakeAnswer(shownCaption, opening, line)) {
         case AnswerSource::Queued:
             if (platform::upperCase(line) == "CANCEL") return std::nullopt;
-            return line.empty() ? start : line;
-        case AnswerSource::Nobody:
-            return m_unanswered.TextFor(shownCaption, {}, start);
-        case AnswerSource::Dialog:
+            chosen = line.empty() ? opening : line;
             break;
+        case AnswerSource::Nobody:
+            chosen = m_unanswered.TextFor(shownCaption, {}, opening);
+            break;
+        case AnswerSource::Dialog: {
+            SelectDirectory& dialog = DirectoryChooser();
+            dialog.SetPath(opening);
+            if (dialog.Choose(shownCaption)) chosen = dialog.Path();
+            break;
+        }
     }
-    HaveApplication();
-    const QString chosen = QFileDialog::getExistingDirectory(
-        m_main, QString::fromStdString(shownCaption),
-        QString::fromStdString(m_shell.viewerPath(start).value_or(std::string())));
-    if (chosen.isEmpty()) return std::nullopt;
-    const std::string windowsPath = m_shell.pathFromViewer(chosen.toStdString());
-    if (windowsPath.empty()) return std::nullopt;
-    return windowsPath;
+    if (chosen) m_lastDirectory = *chosen;
+    return chosen;
 }
 
 std::optional<std::string> QtUi::ChooseOpenFile(const std::string& title, const std::string& filter,
@@ -237,16 +255,7 @@ std::optional<std::string> QtUi::ChooseOpenFile(const std::string& title, const 
         case AnswerSource::Dialog:
             break;
     }
-    HaveApplication();
-    QString start =
-        QString::fromStdString(m_shell.viewerPath(initialDirectory).value_or(std::string()));
-    if (!fileName.empty()) start += "/" + QString::fromStdString(fileName);
-    const QString chosen = QFileDialog::getOpenFileName(m_main, QString::fromStdString(title),
-                                                        start, QtFileFilter(filter));
-    if (chosen.isEmpty()) return std::nullopt;
-    const std::string windowsPath = m_shell.pathFromViewer(chosen.toStdString());
-    if (windowsPath.empty()) return std::nullopt;
-    return windowsPath;
+    return FileChooser().Choose(title, filter, initialDirectory, fileName);
 }
 
 void QtUi::SetProgressCaption(const std::string& caption) {

@@ -17,8 +17,10 @@
 
 #include "core/Ui.h"
 #include "core/UnansweredQuestions.h"
-#include "platform/Shell.h"
+#include "platform/Files.h"
+#include "ui/OpenFileDialog.h"
 #include "ui/ProgressWindow.h"
+#include "ui/SelectDirectory.h"
 #include "ui/WarningList.h"
 
 namespace brx::ui {
@@ -35,13 +37,18 @@ class QtUi : public core::Ui {
   public:
     // `ensureApplication` makes the QApplication on the first dialog, so that a start which
     // ends without a window never needs a display.
-    explicit QtUi(platform::Shell& shell, std::function<void()> ensureApplication = {});
+    // The choosers show the drives and folders of `files`, the machine's.
+    explicit QtUi(platform::Files& files, std::function<void()> ensureApplication = {});
     ~QtUi() override;
 
     // The window whose title the task bar shows and that dialogs are centred on.
     void SetMainWindow(QWidget* window);
     ProgressWindow& Progress();
     WarningList& Warnings();
+    // "Select a Directory", shared by every caller, so that it opens on the folder it last
+    // returned; and the file-open dialog.
+    SelectDirectory& DirectoryChooser();
+    OpenFileDialog& FileChooser();
 
     void AnswerNext(std::string answer) { m_answers.push_back(std::move(answer)); }
     // Never opens a modal dialog: with no answer queued each is answered as nobody at the
@@ -87,12 +94,16 @@ class QtUi : public core::Ui {
 
     bool HaveApplication();
 
-    platform::Shell& m_shell;
+    platform::Files& m_files;
     std::function<void()> m_ensureApplication;
     QPointer<QWidget> m_main;
     // Parented to the main window once there is one; whoever goes first takes them along.
     QPointer<ProgressWindow> m_progress;
     QPointer<WarningList> m_warnings;
+    QPointer<SelectDirectory> m_directoryChooser;
+    QPointer<OpenFileDialog> m_fileChooser;
+    // What the directory chooser last returned, also when the answer was queued.
+    std::string m_lastDirectory;
     std::deque<std::string> m_answers;
     core::UnansweredQuestions m_unanswered;
     std::vector<std::string> m_shown;

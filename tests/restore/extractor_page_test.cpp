@@ -103,15 +103,35 @@ TEST_F(ExtractorPageTest, TheChosenFolderAndTheRecursionLastUntilTheNextShowing)
     EXPECT_EQ(next.DestinationDirectory(), "");
 }
 
-TEST_F(ExtractorPageTest, SpecifyLocationWithNoFolderChosenExtractsNothing) {
+TEST_F(ExtractorPageTest, AnExtractionThatCanWriteNothingSaysWhy) {
+    struct Case {
+        const char* name;
+        const char* chooserAnswer;  // nullptr: the Temp folder instead of Specify Location...
+        std::vector<std::string> ticked;
+        std::string reason;
+    } cases[] = {
+        {"nothing checked", nullptr, {}, kNoFileChecked},
+        {"no folder chosen", "Cancel", {"C:\\A\\x.txt"}, kNoFolderChosen},
+        {"folder typed on a drive the computer lacks",
+         "q:\\out",
+         {"C:\\A\\x.txt"},
+         std::string(kFolderOnNoDrive) + "q:\\out\\"},
+    };
     ASSERT_TRUE(page.OpenArchive(kArchive, [](const std::string&) { return true; }));
-    m.ui().PushAnswer("Cancel");  // the folder chooser
-    page.ChooseDestination(kSpecifyLocation);
-    ASSERT_EQ(page.destination, kSpecifyLocation);
-    EXPECT_EQ(page.Extract({"C:\\A\\x.txt"}), 0);
-    EXPECT_EQ(Count("0 Files Extracted."), 1);
-    EXPECT_FALSE(m.machine.exists("C:\\A\\x.txt"));
-    EXPECT_TRUE(program.Zip()->Skipped().empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.ui().ClearEvents();
+        if (c.chooserAnswer) {
+            m.ui().PushAnswer(c.chooserAnswer);
+            page.ChooseDestination(kSpecifyLocation);
+        } else {
+            page.ChooseDestination(kTemporaryDirectory);
+        }
+        EXPECT_EQ(page.Extract(c.ticked), 0);
+        EXPECT_EQ(Count(std::string(kNothingExtracted) + "\r\n\r\n" + c.reason), 1);
+        EXPECT_FALSE(m.machine.exists("C:\\A\\x.txt"));
+        EXPECT_TRUE(program.Zip()->Skipped().empty());
+    }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ platform::hosted::MachineOptions OptionsFor(const editions::Edition& edition) {
 
 WindowFixture::WindowFixture(const editions::Edition& edition)
     : machine(OptionsFor(edition)),
-      ui((App(), machine.platform().shell())),
+      ui((App(), machine.platform().files())),
       program(machine.platform(), edition, ui),
       help(ui::HelpSystem::DefaultHelpDirectory()) {
     ui.SetScripted(true);
@@ -25,6 +25,7 @@ WindowFixture::WindowFixture(const editions::Edition& edition)
     actions->SetWindow(window.get());
     window->onClosing = [this] { startup->Close(); };
     ui.SetMainWindow(window.get());
+    help.SetProgramWindow(window.get());
     startup->MainWindowStart();
     actions->RestorePage()->Load();
     window->LoadFromProgram();

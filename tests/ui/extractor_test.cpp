@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
 
 #include "WindowFixture.h"
 #include "zip/ZipEngine.h"
@@ -209,6 +210,48 @@ TEST_F(ExtractorTest, EntriesLeftOutAndACutOffArchiveAreReported) {
     QTest::mouseClick(extractor->BrowseButton(), Qt::LeftButton);
     EXPECT_EQ(extractor->StatusLabel()->text(), "3 of 3 Files in Backup File");
     EXPECT_EQ(f.CountShown("End of archive not found: 3 entries recovered"), 1);
+}
+
+// The real choosers, driven while they wait: only the machine's drives and Windows paths.
+TEST_F(ExtractorTest, ChoosesTheArchiveAndTheFolderInTheMachinesOwnDialogs) {
+    f.machine.platform().files().createDirectory("C:\\Out");
+    f.machine.writeFile("C:\\Backups\\notes.txt", "not a backup");
+    f.ui.SetScripted(false);
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        OpenFileDialog& dialog = f.ui.FileChooser();
+        EXPECT_EQ(dialog.windowTitle(), "Select a Brellix Backup File");
+        dialog.Tree()->SetFolder("c:\\backups");
+        for (int i = 0; i < dialog.FileList()->count(); ++i)
+            listed << dialog.FileList()->item(i)->text();
+        dialog.FileList()->setCurrentRow(0);
+        QTest::mouseClick(dialog.OpenButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(extractor->BrowseButton(), Qt::LeftButton);
+    EXPECT_EQ(listed, QStringList{"files.zip"});
+    EXPECT_EQ(extractor->ArchiveEdit()->text(), "C:\\Backups\\files.zip");
+    EXPECT_EQ(extractor->StatusLabel()->text(), "3 of 3 Files in Backup File");
+
+    QStringList drives;
+    QTimer::singleShot(0, [&] {
+        SelectDirectory& dialog = f.ui.DirectoryChooser();
+        EXPECT_EQ(dialog.windowTitle(), "Find the Directory to Extract to.");
+        for (int i = 0; i < dialog.Tree()->topLevelItemCount(); ++i)
+            drives << dialog.Tree()->topLevelItem(i)->text(0);
+        dialog.Tree()->SetFolder("C:\\Out");
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    });
+    extractor->DestinationCombo()->setCurrentIndex(Extractor::kSpecifyLocation);
+    f.ui.SetScripted(true);
+    EXPECT_EQ(drives, (QStringList{QString::fromUtf8("3\u00bd Floppy (A:)"), "SYSTEM (C:)",
+                                   "W2PFPP_EN (D:)"}));
+    EXPECT_EQ(extractor->DestinationCombo()->currentText(), "C:\\OUT\\");
+
+    extractor->RecurseCheck()->setChecked(false);
+    QTest::mouseClick(extractor->CheckAllButton(), Qt::LeftButton);
+    QTest::mouseClick(extractor->ExtractButton(), Qt::LeftButton);
+    EXPECT_EQ(f.CountShown("3 Files Extracted."), 1);
+    EXPECT_EQ(f.machine.readFile("C:\\Out\\y.txt"), "y");
 }
 
 }  // namespace

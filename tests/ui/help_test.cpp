@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 
 #include "QtApp.h"
@@ -83,6 +86,61 @@ TEST(HelpContent, TutorialOpensInItsOwnWindow) {
     EXPECT_EQ(help.TutorialWindow()->windowTitle(), "Quick Tutorial to Brellix NT");
     EXPECT_TRUE(help.TutorialWindow()->browser()->toPlainText().contains("Quick Tutorial"));
     EXPECT_FALSE(help.ShowTopic("C:\\WINNT\\System32\\windows.hlp", "Topic1"));
+}
+
+TEST(HelpWindowPlace, BesideTheProgramAndOnTheScreen) {
+    const QRect screen(0, 0, 1280, 1024);
+    const QSize size(560, 480);
+    struct Case {
+        const char* name;
+        QRect main;
+        QPoint topLeft;
+    } cases[] = {
+        {"room on the right", {100, 100, 600, 400}, {700, 100}},
+        {"no room on the right: on the left", {700, 50, 500, 400}, {140, 50}},
+        {"room on neither side: at the right edge", {100, 700, 1000, 400}, {720, 544}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RectBeside(c.main, size, screen).topLeft(), c.topLeft);
+    }
+}
+
+TEST(HelpWindowButtons, BackAndContentsMoveThroughTheTopics) {
+    test::App();
+    HelpSystem help(HelpSystem::DefaultHelpDirectory());
+    ASSERT_TRUE(help.ShowTopic("C:\\P\\Brellix2K.hlp", "Topic11"));
+    HelpWindow* window = help.MainWindow();
+    EXPECT_FALSE(window->BackButton()->isEnabled());
+    QTest::mouseClick(window->ContentsButton(), Qt::LeftButton);
+    EXPECT_EQ(window->CurrentPage(), "index.html");
+    ASSERT_TRUE(window->BackButton()->isEnabled());
+    QTest::mouseClick(window->BackButton(), Qt::LeftButton);
+    EXPECT_EQ(window->CurrentPage(), "topic11.html");
+}
+
+// Printing goes through a PDF file whose text an independent reader takes out again.
+TEST(HelpWindowPrint, PrintsTheTopicAsShownInTheEditionsWords) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    test::App();
+    QTemporaryDir dir;
+    HelpSystem help(HelpSystem::DefaultHelpDirectory());
+    ASSERT_TRUE(help.ShowTopic("C:\\P\\Brellix2K.hlp", "Topic6"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("topic.pdf"));
+    help.MainWindow()->PrintTo(printer);
+
+    QProcess reader;
+    reader.start("pdftotext", {dir.filePath("topic.pdf"), "-"});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(text.contains("Brellix 2000")) << text.left(300).toStdString();
+    EXPECT_TRUE(text.contains("copy \\WINNT\\restore\\system system"));
+    EXPECT_TRUE(text.contains("brxdos2k.exe"));
+    EXPECT_FALSE(text.contains("{{"));
+    EXPECT_FALSE(text.contains("brxdosnt.exe"));
 }
 
 }  // namespace
