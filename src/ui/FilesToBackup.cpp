@@ -10,7 +10,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "forms/FolderChoice.h"
+#include "forms/MachineFolders.h"
 #include "platform/WindowsNames.h"
 #include "ui/Extractor.h"
 #include "ui/HelpWindow.h"
@@ -19,8 +19,6 @@ namespace brx::ui {
 
 namespace {
 
-constexpr int kPathRole = Qt::UserRole;
-constexpr int kFilledRole = Qt::UserRole + 1;
 constexpr int kIconSize = 16;
 
 QString Q(const std::string& text) {
@@ -134,88 +132,6 @@ void TickFileListView::mouseDoubleClickEvent(QMouseEvent* event) {
     m_list->DoubleClick(static_cast<std::size_t>(row(clicked)));
 }
 
-// --- the folder tree ------------------------------------------------------------------------
-
-MachineFolderTree::MachineFolderTree(platform::Files& files, QWidget* parent)
-    : QTreeWidget(parent), m_files(files) {
-    setObjectName("DirTree1");
-    setHeaderHidden(true);
-    setColumnCount(1);
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) { Fill(node); });
-    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
-        if (node) emit FolderChanged(node->data(0, kPathRole).toString());
-    });
-    Reload();
-}
-
-void MachineFolderTree::Reload() {
-    const QSignalBlocker quiet(this);
-    clear();
-    const auto nodes = DriveNodes(m_files, *style());
-    std::size_t next = 0;
-    for (char letter : m_files.logicalDrives()) {
-        const auto type = m_files.driveType(std::string(1, letter) + ":\\");
-        if (type == platform::DriveType::NoRootDir || type == platform::DriveType::Unknown)
-            continue;
-        if (next >= nodes.size()) break;
-        auto* drive = new QTreeWidgetItem(this, {nodes[next].displayName});
-        drive->setIcon(0, nodes[next].icon);
-        drive->setData(0, kPathRole, QString(QChar(letter)) + ":\\");
-        drive->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-        ++next;
-    }
-}
-
-void MachineFolderTree::Fill(QTreeWidgetItem* node) {
-    if (node->data(0, kFilledRole).toBool()) return;
-    node->setData(0, kFilledRole, true);
-    const std::string folder = node->data(0, kPathRole).toString().toStdString();
-    const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon);
-    for (const auto& entry : m_files.find(folder + "*")) {
-        if (!entry.isDirectory()) continue;
-        auto* child = new QTreeWidgetItem(node, {Q(entry.name)});
-        child->setIcon(0, icon);
-        child->setData(0, kPathRole, Q(platform::upperCase(folder + entry.name + "\\")));
-        child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    }
-    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-}
-
-void MachineFolderTree::SetFolder(const std::string& wanted) {
-    if (wanted == "?") return;
-    std::string folder = forms::ChosenFolder(wanted);
-    if (folder.size() > 3 && !m_files.isDirectory(platform::withoutBackslash(folder)))
-        folder = platform::driveRoot(folder);
-    QTreeWidgetItem* node = nullptr;
-    for (int i = 0; i < topLevelItemCount(); ++i)
-        if (topLevelItem(i)->data(0, kPathRole).toString().toStdString() ==
-            platform::driveRoot(folder))
-            node = topLevelItem(i);
-    if (!node) return;
-    for (bool deeper = true; deeper;) {
-        deeper = false;
-        const std::string path = node->data(0, kPathRole).toString().toStdString();
-        if (path == folder) break;
-        Fill(node);
-        for (int i = 0; i < node->childCount(); ++i) {
-            const std::string child = node->child(i)->data(0, kPathRole).toString().toStdString();
-            if (folder.starts_with(child)) {
-                node->setExpanded(true);
-                node = node->child(i);
-                deeper = true;
-                break;
-            }
-        }
-    }
-    setCurrentItem(node);
-    scrollToItem(node);
-}
-
-std::string MachineFolderTree::CurrentFolder() const {
-    const QTreeWidgetItem* node = currentItem();
-    return node ? node->data(0, kPathRole).toString().toStdString() : "?";
-}
-
 // --- the dialog -----------------------------------------------------------------------------
 
 FilesToBackupDialog::FilesToBackupDialog(core::Program& program, int packageIndex,
@@ -236,15 +152,15 @@ FilesToBackupDialog::FilesToBackupDialog(core::Program& program, int packageInde
 
     m_files->SetModel(&m_form.List());
     m_form.MoveTree = [this](const std::string& folder) { m_tree->SetFolder(folder); };
-    connect(m_tree, &MachineFolderTree::FolderChanged, this, [this](const QString& folder) {
-        m_form.ChangeFolder(folder.toStdString());
+    connect(m_tree, &FolderTree::folderChanged, this, [this] {
+        m_form.ChangeFolder(m_tree->Folder());
         ShowFolder();
     });
-    m_tree->SetFolder(m_form.StartFolder());
-    if (m_form.Folder().empty()) {
-        m_form.ChangeFolder(m_tree->CurrentFolder() == "?" ? m_form.StartFolder()
-                                                           : m_tree->CurrentFolder());
-    }
+    m_tree->SetFolder(m_form.StartFolder().empty() ? m_program.paths.windowsDrive + "\\"
+                                                   : m_form.StartFolder());
+    // The tree may already have stood on that folder, and then tells nobody.
+    if (m_form.Folder().empty() && m_tree->Folder() != forms::kNoFolder)
+        m_form.ChangeFolder(m_tree->Folder());
     m_form.List().ApplyStates();
     ShowFolder();
     ShowLists();
@@ -255,7 +171,8 @@ QWidget* FilesToBackupDialog::BuildFilesPage() {
     auto* grid = new QGridLayout(page);
     grid->addWidget(new QLabel("Folders"), 0, 0);
     grid->addWidget(new QLabel("Files"), 0, 1);
-    m_tree = new MachineFolderTree(m_program.platform.files());
+    m_tree = new FolderTree(m_program.platform.files());
+    m_tree->setObjectName("DirTree1");
     m_files = new TickFileListView;
     grid->addWidget(m_tree, 1, 0);
     grid->addWidget(m_files, 1, 1);
@@ -506,13 +423,11 @@ void FilesToBackupDialog::FindSize() {
 }
 
 void FilesToBackupDialog::Refresh() {
-    const std::string shown = m_form.Folder();
     {
         const QSignalBlocker quiet(m_tree);
         m_tree->Reload();
-        m_tree->SetFolder(shown.empty() ? "C:\\" : shown);
     }
-    m_form.ChangeFolder(m_tree->CurrentFolder() == "?" ? shown : m_tree->CurrentFolder());
+    if (m_tree->Folder() != forms::kNoFolder) m_form.ChangeFolder(m_tree->Folder());
     m_form.Refresh();
     ShowFolder();
 }

@@ -12,12 +12,12 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <array>
 #include <memory>
 
 #include "core/Program.h"
 #include "forms/FilesToBackup.h"
+#include "ui/FolderTree.h"
 
 namespace brx::ui {
 
@@ -52,28 +52,6 @@ class TickFileListView : public QListWidget {
     QIcon m_folder;
 };
 
-// The drives of the machine and their folders, read as they are opened. Each node carries its
-// folder in upper case with a trailing backslash.
-class MachineFolderTree : public QTreeWidget {
-    Q_OBJECT
-  public:
-    MachineFolderTree(platform::Files& files, QWidget* parent = nullptr);
-    // Reads the drives again.
-    void Reload();
-    // Opens the tree along `folder` and selects the deepest node found; a folder that does not
-    // exist gives way to its drive's root.
-    void SetFolder(const std::string& folder);
-    // The selected node's folder, or "?" when none is selected.
-    std::string CurrentFolder() const;
-
-  signals:
-    void FolderChanged(const QString& folder);
-
-  private:
-    void Fill(QTreeWidgetItem* node);
-    platform::Files& m_files;
-};
-
 class FilesToBackupDialog : public QDialog {
     Q_OBJECT
   public:
@@ -85,7 +63,7 @@ class FilesToBackupDialog : public QDialog {
 
     // The controls, by what they are.
     QStackedWidget* Pages() const { return m_pages; }
-    MachineFolderTree* Tree() const { return m_tree; }
+    FolderTree* Tree() const { return m_tree; }
     TickFileListView* FileList() const { return m_files; }
     QToolButton* FileTypeButton(std::size_t index) const { return m_typeButtons.at(index); }
     QCheckBox* SubdirectoriesCheck() const { return m_subdirectories; }
@@ -126,7 +104,7 @@ class FilesToBackupDialog : public QDialog {
     forms::FilesToBackup m_form;
     HelpSystem* m_help;
     QStackedWidget* m_pages;
-    MachineFolderTree* m_tree;
+    FolderTree* m_tree;
     TickFileListView* m_files;
     std::array<QToolButton*, forms::kFileTypeButtons.size()> m_typeButtons{};
     QCheckBox* m_subdirectories;

@@ -40,7 +40,7 @@ class FilesToBackupDialogTest : public ::testing::Test {
 
 TEST_F(FilesToBackupDialogTest, ListTicksOnlyOnTheTickAndOpensFoldersOnDoubleClick) {
     FilesToBackupDialog& d = Open();
-    EXPECT_EQ(d.Tree()->CurrentFolder(), "C:\\DATA\\");
+    EXPECT_EQ(d.Tree()->Folder(), "C:\\DATA\\");
     EXPECT_EQ(d.Pages()->currentIndex(), 0);
     TickFileListView* list = d.FileList();
     ASSERT_EQ(list->count(), 4);
@@ -55,7 +55,7 @@ TEST_F(FilesToBackupDialogTest, ListTicksOnlyOnTheTickAndOpensFoldersOnDoubleCli
 
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
                        list->visualItemRect(list->item(0)).center());
-    EXPECT_EQ(d.Tree()->CurrentFolder(), "C:\\DATA\\SUB\\");
+    EXPECT_EQ(d.Tree()->Folder(), "C:\\DATA\\SUB\\");
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), "d.exe");
     EXPECT_EQ(d.Form().Package().fileEntries, (Strings{"+C:\\DATA\\b.txt"}));
