@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "forms/MachineFolders.h"
 #include "platform/WindowsNames.h"
@@ -101,10 +103,17 @@ void TickFileListView::Sync() {
     if (!m_list) return;
     setUpdatesEnabled(false);
     clear();
+    // Every column is as wide as the longest name, so no name is cut short; one width for all
+    // also keeps a folder of thousands of files quick to lay out.
+    const QFontMetrics metrics(font());
+    int widest = 0;
     for (const auto& item : m_list->Items()) {
         const QIcon& icon = item.folder ? m_folder : item.ticked ? m_ticked : m_unticked;
-        addItem(new QListWidgetItem(icon, Q(item.caption)));
+        const QString caption = Q(item.caption);
+        widest = std::max(widest, metrics.horizontalAdvance(caption));
+        addItem(new QListWidgetItem(icon, caption));
     }
+    setGridSize(QSize(widest + kIconSize + 16, std::max(metrics.height(), kIconSize) + 4));
     setUpdatesEnabled(true);
 }
 
@@ -273,6 +282,8 @@ QWidget* FilesToBackupDialog::BuildMasksPage() {
     grid->addWidget(m_include, 1, 0);
     grid->addWidget(m_group, 1, 1);
     grid->addWidget(m_exclude, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
 
     grid->addWidget(new QLabel("Files to Include"), 2, 0, 1, 2);
     grid->addWidget(new QLabel("Files to Exclude"), 2, 2);
