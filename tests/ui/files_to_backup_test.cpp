@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -129,6 +131,40 @@ TEST_F(FilesToBackupDialogTest, AnEstimateOfFortyThousandFilesWarns) {
     EXPECT_EQ(d.FileCountLabel()->text(), "40,000");
     EXPECT_EQ(d.SizeLabel()->text(), "0 bytes");
     EXPECT_EQ(f.CountShown(files::kTooManyFilesText), 1);
+}
+
+TEST_F(FilesToBackupDialogTest, EditPackageSavesANewPackageAndReopensItForEditing) {
+    f.machine.writeFile("C:\\PROGRAM FILES\\BRELLIX\\notes.txt", "x");
+    auto answer = [](const char* name, bool save) {
+        QTimer::singleShot(0, [name, save] {
+            auto* open = qobject_cast<FilesToBackupDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(open, nullptr);
+            open->NameEdit()->setText(name);
+            if (!open->Form().Package().includes.empty()) {
+                open->reject();
+                return;
+            }
+            open->PressFileType(2, true);  // *.txt
+            if (save)
+                open->OkButton()->click();
+            else
+                open->reject();
+        });
+    };
+    std::string name = "Backup1";
+    answer("Notes", false);
+    EXPECT_FALSE(EditPackage(f.program, 0, name, f.window.get()));
+    EXPECT_EQ(name, "Backup1");
+    answer("Notes", true);
+    ASSERT_TRUE(EditPackage(f.program, 0, name, f.window.get()));
+    EXPECT_EQ(name, "Notes");
+
+    files::Packages packages(f.program.platform.profile(), f.program.paths.settingsFile);
+    const auto saved = packages.LoadPackage(0, "");
+    EXPECT_EQ(saved.includes, (Strings{">" + saved.folder + "*.txt"}));
+    answer("Renamed", false);  // an edit that is cancelled leaves the package as it was
+    EXPECT_FALSE(EditPackage(f.program, 0, name, f.window.get()));
+    EXPECT_EQ(packages.ListPackages(), (Strings{"Notes"}));
 }
 
 }  // namespace
