@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -165,6 +166,19 @@ TEST_F(FilesToBackupDialogTest, EditPackageSavesANewPackageAndReopensItForEditin
     answer("Renamed", false);  // an edit that is cancelled leaves the package as it was
     EXPECT_FALSE(EditPackage(f.program, 0, name, f.window.get()));
     EXPECT_EQ(packages.ListPackages(), (Strings{"Notes"}));
+}
+
+TEST_F(FilesToBackupDialogTest, AFolderOfFiveThousandFilesShowsInUnderASecond) {
+    const std::filesystem::path folder = f.machine.host("C:\\BIG");
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < 5000; ++i) std::ofstream(folder / ("file" + std::to_string(i) + ".txt"));
+    FilesToBackupDialog& d = Open();
+    const auto start = std::chrono::steady_clock::now();
+    d.Tree()->SetFolder("C:\\BIG\\");
+    QApplication::processEvents();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(d.FileList()->count(), 5000);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 1000);
 }
 
 }  // namespace
