@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -13,9 +14,11 @@
 #include "core/ZipSetup.h"
 #include "disks/BootDisk.h"
 #include "forms/Wizard.h"
+#include "files/Packages.h"
 #include "platform/hosted/Machine.h"
 #include "platform/hosted/MachineBuilder.h"
 #include "ui/Extractor.h"
+#include "ui/FilesToBackup.h"
 #include "ui/HelpWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/PreferencesDialog.h"
@@ -132,6 +135,42 @@ void ShootWizard(Shooter& shoot, ui::MainWindow& window, const QString& prefix) 
         [] {});
 }
 
+// A folder of several file types, some of them ticked by type and some by hand.
+void ShootFilesToBackup(Shooter& shoot, core::Program& program, ui::HelpSystem& help,
+                        QWidget& window, const QString& prefix) {
+    platform::Files& files = program.platform.files();
+    (void)files.createDirectory("C:\\Projects");
+    (void)files.createDirectory("C:\\Projects\\Drafts");
+    for (const char* name : {"budget.xls", "notes.txt", "plan.txt", "PROJECT.INI", "report.doc",
+                             "setup.exe", "logo.bmp", "readme.txt", "old.bak", "work.tmp"}) {
+        auto file = files.open(std::string("C:\\Projects\\") + name, platform::OpenMode::Write);
+        if (file.file) (void)file.file.write(name, std::strlen(name));
+    }
+    const int newPackage =
+        static_cast<int>(files::Packages(program.platform.profile(), program.paths.settingsFile)
+                             .ListPackages()
+                             .size());
+    ui::FilesToBackupDialog dialog(program, newPackage, "Projects", "C:\\PROJECTS\\", &help,
+                                   &window);
+    dialog.show();
+    dialog.PressFileType(2, true);  // *.txt
+    dialog.PressFileType(5, true);  // *.ini
+    auto& list = dialog.Form().List();
+    for (std::size_t i = 0; i < list.Items().size(); ++i) {
+        const std::string& caption = list.Items()[i].caption;
+        if (caption == "plan.txt" || caption == "report.doc") list.Click(i);
+    }
+    dialog.FileList()->Sync();
+    shoot.Save(dialog, prefix + "files-to-backup-files");
+    dialog.Form().groupText = "Log Files (*.log)";
+    dialog.Form().ExcludeGroup();
+    dialog.MoreButton()->click();
+    shoot.Save(dialog, prefix + "files-to-backup-wildcards");
+    dialog.FindSize();
+    shoot.Save(dialog, prefix + "files-to-backup-size");
+    dialog.hide();
+}
+
 void ShootEdition(Shooter& shoot, const editions::Edition& edition, const QString& prefix) {
     QTemporaryDir machineDir;
     platform::hosted::MachineOptions options;
@@ -215,6 +254,7 @@ void ShootEdition(Shooter& shoot, const editions::Edition& edition, const QStrin
                         program.paths.programDirectory, "");
     shoot.Save(fileChooser, prefix + "open-file");
     fileChooser.hide();
+    ShootFilesToBackup(shoot, program, help, window, prefix);
 
     const bool nt = edition.IsNT();
     auto drive = ui::BuildInputBox(

@@ -92,10 +92,15 @@ PackageDefinition Packages::LoadPackage(int index, const std::string& currentFol
     return package;
 }
 
-std::optional<std::string> Packages::SavePackage(int index, const PackageDefinition& package) {
-    if (package.name.empty()) return std::string(kNoFileNameText);
-    if (package.name.find_first_of(kIllegalNameCharacters) != std::string::npos)
+std::optional<std::string> CheckPackageName(const std::string& name) {
+    if (name.empty()) return std::string(kNoFileNameText);
+    if (name.find_first_of(kIllegalNameCharacters) != std::string::npos)
         return std::string(kInvalidFileNameText);
+    return std::nullopt;
+}
+
+std::optional<std::string> Packages::SavePackage(int index, const PackageDefinition& package) {
+    if (auto refusal = CheckPackageName(package.name)) return refusal;
     if (package.includes.empty() && package.fileEntries.empty())
         return std::string(kNothingSelectedText);
     const auto listed = ListPackages();

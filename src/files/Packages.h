@@ -105,6 +105,9 @@ PackageEstimate EstimatePackage(platform::Files& files, const PackageDefinition&
                                 bool includeSubdirectories, core::Ui& ui,
                                 const std::string& caption);
 
+// The checks of a package's name alone: the message that refuses it, or nullopt.
+std::optional<std::string> CheckPackageName(const std::string& name);
+
 // A folder part is present when the entry holds a backslash.
 bool HasFolderPart(const std::string& entry);
 

@@ -124,6 +124,11 @@ class Files {
     // FindFirstFile/FindNextFile over "DIR\MASK" ('*' and '?', matched against the long and the
     // short name as Windows does). "." and ".." are not returned.
     virtual std::vector<FileInfo> find(const std::string& pattern) = 0;
+    // Whether a folder's entries can be listed: what FindFirstFile on "DIR\*" fails with, or
+    // kErrorSuccess, also for an empty folder. An empty find alone cannot tell the two apart.
+    virtual ErrorCode folderReadable(const std::string& folder) {
+        return isDirectory(folder) ? kErrorSuccess : kErrorPathNotFound;
+    }
     [[nodiscard]] virtual ErrorCode createDirectory(const std::string& path) = 0;
     [[nodiscard]] virtual ErrorCode removeDirectory(const std::string& path) = 0;  // must be empty
     [[nodiscard]] virtual ErrorCode deleteFile(

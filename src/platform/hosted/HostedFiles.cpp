@@ -1,5 +1,6 @@
 #include "platform/hosted/HostedFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "platform/hosted/DosAttributes.h"
@@ -414,6 +416,14 @@ std::vector<FileInfo> HostedFiles::find(const std::string& pattern) {
         found.push_back(infoFor(host, names[i], aliases[i], status, ntfs));
     }
     return found;
+}
+
+ErrorCode HostedFiles::folderReadable(const std::string& folder) {
+    auto target = resolve(folder);
+    if (!target || !target->exists) return failureFor(target);
+    if (!isHostDirectory(target->host)) return kErrorDirectoryInvalid;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(target->host.c_str()), ::closedir);
+    return dir ? kErrorSuccess : errorFromErrno(errno);
 }
 
 ErrorCode HostedFiles::createDirectory(const std::string& path) {

@@ -29,6 +29,7 @@ class HostedFiles final : public Files {
     OpenResult open(const std::string& path, OpenMode mode) override;
     std::optional<FileInfo> stat(const std::string& path) override;
     std::vector<FileInfo> find(const std::string& pattern) override;
+    ErrorCode folderReadable(const std::string& folder) override;
     ErrorCode createDirectory(const std::string& path) override;
     ErrorCode removeDirectory(const std::string& path) override;
     ErrorCode deleteFile(const std::string& path) override;
