@@ -320,6 +320,50 @@ TEST(Rescue, ADiskCommandChangesTheDiskettesOfASpanBackupAndOfItsRestore) {
                                      << (differences.empty() ? "" : differences.front());
 }
 
+// The Extractor from a terminal: the entries that match go to the folder asked for, an
+// encrypted set needs its password, and a wrong one extracts nothing and says so.
+TEST(Rescue, ExtractTakesTheMatchingEntriesOfAnEncryptedSetWithItsPassword) {
+    test::TestMachine machine;
+    const Outcome backup = Program("brellix2k", {"--machine", machine.dir(), "--batch",
+                                                 "--password", "s3cret", "schedule", "1"});
+    ASSERT_EQ(backup.status, 0) << Describe(backup);
+    std::string set;
+    for (const auto& entry :
+         fs::directory_iterator(machine.host(machine.layout().programDirectory)))
+        if (entry.is_directory()) set = entry.path().filename().string();
+    const std::string archive = machine.layout().programDirectory + "\\" + set + "\\win.inz";
+    EXPECT_EQ(machine.readFile(machine.layout().programDirectory + "\\brxset.ini").find("s3cret"),
+              std::string::npos);
+    // The archive really is encrypted: Info-ZIP cannot test it without the password.
+    EXPECT_NE(Shell("unzip -t -P wrong " + Quoted(machine.host(archive))).status, 0);
+
+    struct Case {
+        std::vector<std::string> options;
+        int status;
+        bool extracted;
+    };
+    const Case cases[] = {
+        {{"--password", "s3cret"}, 0, true},
+        {{"--password", "wrong"}, 1, false},
+        {{"--password", "s3cret", "*.none"}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options[1]);
+        fs::remove_all(machine.host("C:\\out"));
+        std::vector<std::string> arguments{"--machine", machine.dir(), "--extract",
+                                           archive,     "--to",        "C:\\out"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const Outcome run = Program("brellix2k", arguments);
+        EXPECT_EQ(run.status, c.status) << Describe(run);
+        const std::string extracted = machine.host("C:\\out\\WINNT\\win.ini");
+        EXPECT_EQ(fs::exists(extracted), c.extracted) << Describe(run);
+        if (c.extracted) {
+            EXPECT_EQ(machine.readFile("C:\\out\\WINNT\\win.ini"),
+                      machine.readFile(machine.layout().windowsDirectory + "\\win.ini"));
+        }
+    }
+}
+
 TEST(Rescue, EveryExecutableExplainsItself) {
     struct Case {
         const char* program;
