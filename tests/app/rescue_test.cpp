@@ -364,6 +364,28 @@ TEST(Rescue, ExtractTakesTheMatchingEntriesOfAnEncryptedSetWithItsPassword) {
     }
 }
 
+// Undo DorAdur from a terminal, after the start that completed the DorAdur: the hives of its
+// archive are scheduled again and the restart puts them in place, every key as it was.
+TEST(Rescue, UndoDorAdurPutsTheArchivedHivesBackAfterTheDorAdurWasCompleted) {
+    test::TestMachine machine;
+    const test::MachineSnapshot before = Snapshot(machine.dir());
+    const Outcome dorAdur =
+        Program("brellix2k", {"--machine", machine.dir(), "--batch", "schedule", "r"});
+    ASSERT_EQ(dorAdur.status, 0) << Describe(dorAdur);
+
+    const Outcome undo = Program("brellix2k", {"--machine", machine.dir(), "--undo-doradur"});
+    EXPECT_EQ(undo.status, 0) << Describe(undo);
+    EXPECT_EQ(undo.out.find("NOT Successful"), std::string::npos) << undo.out;
+    std::ifstream log(machine.dir() + "/boot.log");
+    int starts = 0;
+    for (std::string line; std::getline(log, line);)
+        starts += line.find("7 hive(s) replaced") != std::string::npos;
+    EXPECT_EQ(starts, 2);
+    const std::vector<std::string> differences = test::Differences(before, Snapshot(machine.dir()));
+    EXPECT_TRUE(differences.empty()) << differences.size() << " differences, first "
+                                     << (differences.empty() ? "" : differences.front());
+}
+
 TEST(Rescue, EveryExecutableExplainsItself) {
     struct Case {
         const char* program;
