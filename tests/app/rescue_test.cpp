@@ -386,6 +386,20 @@ TEST(Rescue, UndoDorAdurPutsTheArchivedHivesBackAfterTheDorAdurWasCompleted) {
                                      << (differences.empty() ? "" : differences.front());
 }
 
+// The wrong folder given to attach is said so, with the status of a start that could not be
+// made, and no description is written.
+TEST(Rescue, AttachingAFolderThatIsNotWindowsWritesNothing) {
+    TempDir folder;
+    std::ofstream(folder.path() + "/photo.jpg") << "not windows";
+    const std::string rescue = folder.path() + "/rescue";
+    const Outcome run = Program("brxmachine", {"attach", folder.path(), rescue});
+    EXPECT_EQ(run.status, 2) << Describe(run);
+    EXPECT_NE(run.err.find("not a Windows system partition"), std::string::npos) << Describe(run);
+    EXPECT_FALSE(fs::exists(rescue + "/machine.ini"));
+    const Outcome missing = Program("brxmachine", {"attach", folder.path()});
+    EXPECT_EQ(missing.status, 2) << Describe(missing);
+}
+
 TEST(Rescue, EveryExecutableExplainsItself) {
     struct Case {
         const char* program;
