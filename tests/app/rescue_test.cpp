@@ -388,6 +388,34 @@ TEST(Rescue, UndoDorAdurPutsTheArchivedHivesBackAfterTheDorAdurWasCompleted) {
 
 // The wrong folder given to attach is said so, with the status of a start that could not be
 // made, and no description is written.
+// Every way of naming a source reaches the restore and its restart.
+TEST(Rescue, EveryKindOfSourceIsRestoredAndRestarts) {
+    test::TestMachine machine;
+    const Outcome backup =
+        Program("brellix2k", {"--machine", machine.dir(), "--batch", "schedule", "1"});
+    ASSERT_EQ(backup.status, 0) << Describe(backup);
+    std::string set;
+    for (const auto& entry :
+         fs::directory_iterator(machine.host(machine.layout().programDirectory)))
+        if (entry.is_directory()) set = entry.path().filename().string();
+    const auto starts = [&] {
+        std::ifstream log(machine.dir() + "/boot.log");
+        int count = 0;
+        for (std::string line; std::getline(log, line);) ++count;
+        return count;
+    };
+    for (const std::string& source :
+         {std::string("1"), set, std::string("spare"), std::string("repair"),
+          machine.layout().programDirectory + "\\" + set}) {
+        SCOPED_TRACE(source);
+        const int before = starts();
+        const Outcome run = Program("brellix2k", {"--machine", machine.dir(), "--restore", source});
+        EXPECT_EQ(run.status, 0) << Describe(run);
+        EXPECT_NE(run.out.find("Windows Will Now Restart"), std::string::npos) << run.out;
+        EXPECT_EQ(starts(), before + 1);
+    }
+}
+
 TEST(Rescue, AttachingAFolderThatIsNotWindowsWritesNothing) {
     TempDir folder;
     std::ofstream(folder.path() + "/photo.jpg") << "not windows";
