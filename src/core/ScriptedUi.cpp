@@ -10,6 +10,14 @@ namespace brx::core {
 
 namespace {
 
+// A box breaks its lines with carriage returns, which a terminal would print over each other:
+// each becomes a line of its own, indented as the warning list's lines are.
+std::string TerminalLines(const std::string& text) {
+    std::string lines;
+    for (char c : text) lines += c == '\r' ? std::string("\n  ") : std::string(1, c);
+    return lines;
+}
+
 const char* AnswerName(Answer answer) {
     switch (answer) {
         case Answer::Ok:
@@ -80,7 +88,8 @@ Answer ScriptedUi::ShowMessage(const Message& message) {
             answer = m_unanswered.AnswerFor(message);
         }
     }
-    if (m_messages) *m_messages << message.caption << ": " << message.text << std::endl;
+    if (m_messages)
+        *m_messages << message.caption << ": " << TerminalLines(message.text) << std::endl;
     UiEvent& event = Record(UiEvent::Kind::Message, message.caption, message.text);
     event.buttons = message.buttons;
     event.icon = message.icon;

@@ -80,6 +80,10 @@ void ExtractorPage::SetReadingMedium(const std::string& path) {
     if (readingMedium) readingMedium(removable);
 }
 
+void ExtractorPage::TellExtracted(int count) {
+    m_program.ui.Inform(m_program.edition.title, std::to_string(count) + " Files Extracted.");
+}
+
 void ExtractorPage::ShowError(const std::string& text) {
     m_program.ui.ShowError(m_program.edition.title, text);
 }
@@ -191,12 +195,12 @@ int ExtractorPage::Extract(const std::vector<std::string>& ticked) {
             extracted = engine.ExtractEntries();
             SetStatus("Extraction Finished");
         } catch (const std::exception& error) {
-            m_program.ui.Inform(m_program.edition.title, kNothingExtracted);
+            TellExtracted(0);
             ShowError(error.what());
             return 0;
         }
     }
-    m_program.ui.Inform(m_program.edition.title, std::to_string(extracted) + " Files Extracted.");
+    TellExtracted(extracted);
     // Entries left out (damaged, wrong password, a name leading outside the target) are
     // listed, so that a short count never passes for the whole selection.
     const std::vector<std::string>& skipped = m_program.Zip()->Skipped();

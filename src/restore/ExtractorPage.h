@@ -85,6 +85,7 @@ class ExtractorPage {
     void UpdateRecurse();
     void SetReadingMedium(const std::string& path);
     void ShowError(const std::string& text);
+    void TellExtracted(int count);
 
     core::Program& m_program;
     std::string m_lastFolder;  // the folder chooser starts where it was left

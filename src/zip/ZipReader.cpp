@@ -390,7 +390,11 @@ class ZipExtractJob : public ArchiveInput {
             // case does not count): the second would silently replace the first, so it stays
             // in the archive and is named instead.
             if (const auto earlier = extractedBefore(target)) {
-                note(entry, SameFileText(*earlier));
+                // The same content under another stored name (an index kept twice, once per
+                // folder, extracted without folders) is already in place: nothing is lost.
+                if (earlier->crc == entry.CRC32 && earlier->size == entry.UncompressedSize)
+                    return true;
+                note(entry, SameFileText(earlier->stored));
                 return false;
             }
             if (!mayReplace(entry, *existing)) return false;
@@ -411,14 +415,21 @@ class ZipExtractJob : public ArchiveInput {
         if (!checkEntry(entry, &output, target)) return false;
         output.close();
         if (!commit(entry, temp, target, existing.has_value())) return false;
-        m_extracted.emplace(files().longPathName(target).value_or(target),
-                            entry.PathName + entry.FileName);
+        m_extracted.emplace(
+            files().longPathName(target).value_or(target),
+            Extracted{entry.PathName + entry.FileName, entry.CRC32, entry.UncompressedSize});
         return true;
     }
 
-    // The stored name of the entry this extraction already wrote to the file at `target`, as
-    // the drive resolves it.
-    std::optional<std::string> extractedBefore(const std::string& target) {
+    // The entry this extraction already wrote to the file at `target`, as the drive resolves
+    // it.
+    struct Extracted {
+        std::string stored;  // the entry's stored name
+        std::uint32_t crc = 0;
+        std::uint32_t size = 0;
+    };
+
+    std::optional<Extracted> extractedBefore(const std::string& target) {
         const auto file = files().longPathName(target);
         const auto found = m_extracted.find(file.value_or(target));
         if (found == m_extracted.end()) return std::nullopt;
@@ -622,7 +633,7 @@ class ZipExtractJob : public ArchiveInput {
     std::vector<unsigned char> m_output;
     std::optional<Inflater> m_inflater;
     // Every file written so far, by its name on disk, with the entry it came from.
-    std::map<std::string, std::string> m_extracted;
+    std::map<std::string, Extracted> m_extracted;
 };
 
 int ZipEngine::ExtractEntries() {

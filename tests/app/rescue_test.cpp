@@ -320,6 +320,114 @@ TEST(Rescue, ADiskCommandChangesTheDiskettesOfASpanBackupAndOfItsRestore) {
                                      << (differences.empty() ? "" : differences.front());
 }
 
+// The Extractor from a terminal: the entries that match go to the folder asked for, an
+// encrypted set needs its password, and a wrong one extracts nothing and says so.
+TEST(Rescue, ExtractTakesTheMatchingEntriesOfAnEncryptedSetWithItsPassword) {
+    test::TestMachine machine;
+    const Outcome backup = Program("brellix2k", {"--machine", machine.dir(), "--batch",
+                                                 "--password", "s3cret", "schedule", "1"});
+    ASSERT_EQ(backup.status, 0) << Describe(backup);
+    std::string set;
+    for (const auto& entry :
+         fs::directory_iterator(machine.host(machine.layout().programDirectory)))
+        if (entry.is_directory()) set = entry.path().filename().string();
+    const std::string archive = machine.layout().programDirectory + "\\" + set + "\\win.inz";
+    EXPECT_EQ(machine.readFile(machine.layout().programDirectory + "\\brxset.ini").find("s3cret"),
+              std::string::npos);
+    // The archive really is encrypted: Info-ZIP cannot test it without the password.
+    EXPECT_NE(Shell("unzip -t -P wrong " + Quoted(machine.host(archive))).status, 0);
+
+    struct Case {
+        std::vector<std::string> options;
+        int status;
+        bool extracted;
+    };
+    const Case cases[] = {
+        {{"--password", "s3cret"}, 0, true},
+        {{"--password", "wrong"}, 1, false},
+        {{"--password", "s3cret", "*.none"}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options[1]);
+        fs::remove_all(machine.host("C:\\out"));
+        std::vector<std::string> arguments{"--machine", machine.dir(), "--extract",
+                                           archive,     "--to",        "C:\\out"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const Outcome run = Program("brellix2k", arguments);
+        EXPECT_EQ(run.status, c.status) << Describe(run);
+        const std::string extracted = machine.host("C:\\out\\WINNT\\win.ini");
+        EXPECT_EQ(fs::exists(extracted), c.extracted) << Describe(run);
+        if (c.extracted) {
+            EXPECT_EQ(machine.readFile("C:\\out\\WINNT\\win.ini"),
+                      machine.readFile(machine.layout().windowsDirectory + "\\win.ini"));
+        }
+    }
+}
+
+// Undo DorAdur from a terminal, after the start that completed the DorAdur: the hives of its
+// archive are scheduled again and the restart puts them in place, every key as it was.
+TEST(Rescue, UndoDorAdurPutsTheArchivedHivesBackAfterTheDorAdurWasCompleted) {
+    test::TestMachine machine;
+    const test::MachineSnapshot before = Snapshot(machine.dir());
+    const Outcome dorAdur =
+        Program("brellix2k", {"--machine", machine.dir(), "--batch", "schedule", "r"});
+    ASSERT_EQ(dorAdur.status, 0) << Describe(dorAdur);
+
+    const Outcome undo = Program("brellix2k", {"--machine", machine.dir(), "--undo-doradur"});
+    EXPECT_EQ(undo.status, 0) << Describe(undo);
+    EXPECT_EQ(undo.out.find("NOT Successful"), std::string::npos) << undo.out;
+    std::ifstream log(machine.dir() + "/boot.log");
+    int starts = 0;
+    for (std::string line; std::getline(log, line);)
+        starts += line.find("7 hive(s) replaced") != std::string::npos;
+    EXPECT_EQ(starts, 2);
+    const std::vector<std::string> differences = test::Differences(before, Snapshot(machine.dir()));
+    EXPECT_TRUE(differences.empty()) << differences.size() << " differences, first "
+                                     << (differences.empty() ? "" : differences.front());
+}
+
+// The wrong folder given to attach is said so, with the status of a start that could not be
+// made, and no description is written.
+// Every way of naming a source reaches the restore and its restart.
+TEST(Rescue, EveryKindOfSourceIsRestoredAndRestarts) {
+    test::TestMachine machine;
+    const Outcome backup =
+        Program("brellix2k", {"--machine", machine.dir(), "--batch", "schedule", "1"});
+    ASSERT_EQ(backup.status, 0) << Describe(backup);
+    std::string set;
+    for (const auto& entry :
+         fs::directory_iterator(machine.host(machine.layout().programDirectory)))
+        if (entry.is_directory()) set = entry.path().filename().string();
+    const auto starts = [&] {
+        std::ifstream log(machine.dir() + "/boot.log");
+        int count = 0;
+        for (std::string line; std::getline(log, line);) ++count;
+        return count;
+    };
+    for (const std::string& source :
+         {std::string("1"), set, std::string("spare"), std::string("repair"),
+          machine.layout().programDirectory + "\\" + set}) {
+        SCOPED_TRACE(source);
+        const int before = starts();
+        const Outcome run = Program("brellix2k", {"--machine", machine.dir(), "--restore", source});
+        EXPECT_EQ(run.status, 0) << Describe(run);
+        EXPECT_NE(run.out.find("Windows Will Now Restart"), std::string::npos) << run.out;
+        EXPECT_EQ(starts(), before + 1);
+    }
+}
+
+TEST(Rescue, AttachingAFolderThatIsNotWindowsWritesNothing) {
+    TempDir folder;
+    std::ofstream(folder.path() + "/photo.jpg") << "not windows";
+    const std::string rescue = folder.path() + "/rescue";
+    const Outcome run = Program("brxmachine", {"attach", folder.path(), rescue});
+    EXPECT_EQ(run.status, 2) << Describe(run);
+    EXPECT_NE(run.err.find("not a Windows system partition"), std::string::npos) << Describe(run);
+    EXPECT_FALSE(fs::exists(rescue + "/machine.ini"));
+    const Outcome missing = Program("brxmachine", {"attach", folder.path()});
+    EXPECT_EQ(missing.status, 2) << Describe(missing);
+}
+
 TEST(Rescue, EveryExecutableExplainsItself) {
     struct Case {
         const char* program;

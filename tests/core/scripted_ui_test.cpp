@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/RunState.h"
 #include "core/ScriptedUi.h"
@@ -56,6 +58,42 @@ TEST(ScriptedUi, NobodyChangesADiskAndAQuestionThatComesStraightBackIsItsWayOut)
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(ui.AskRetryCancel("Disk", "Try again?")) << i;
 }
 
+TEST(ScriptedUi, ADiskChangerAnswersTheDiskRequestsNobodyElseAnswers) {
+    ScriptedUi ui;
+    std::vector<std::string> asked;
+    bool diskIn = true;
+    ui.SetDiskChanger([&](const Message& request) {
+        asked.push_back(request.text);
+        return diskIn;
+    });
+    EXPECT_TRUE(
+        ui.AskForDisk("Brellix 2000", "Please insert another disk", MessageButtons::OkCancel));
+    EXPECT_TRUE(
+        ui.AskForDisk("Disk", "Insert the disk and press Retry.", MessageButtons::RetryCancel));
+    // A prepared answer comes first; other questions never reach the changer.
+    ui.PushAnswer("Cancel");
+    EXPECT_FALSE(
+        ui.AskForDisk("Brellix 2000", "Please insert another disk", MessageButtons::OkCancel));
+    EXPECT_TRUE(ui.AskYesNo("Question", "Go on?"));
+    EXPECT_EQ(asked.size(), 2u);
+    // The changer's failure is the box's Cancel.
+    diskIn = false;
+    EXPECT_FALSE(ui.AskForDisk("Brellix 2000", "Please insert a disk.", MessageButtons::OkCancel));
+
+    // A changer that says the disk is in while the same request keeps coming back, with no work
+    // in between, is given up on instead of being asked for ever.
+    diskIn = true;
+    ui.Pump();
+    int tries = 0;
+    while (ui.AskForDisk("Brellix 2000", "Please insert the last disk", MessageButtons::OkCancel))
+        ASSERT_LT(++tries, 100);
+    EXPECT_EQ(tries, 10);
+    // Work in between: the request is a new one.
+    ui.Pump();
+    EXPECT_TRUE(
+        ui.AskForDisk("Brellix 2000", "Please insert the last disk", MessageButtons::OkCancel));
+}
+
 TEST(ScriptedUi, TextDialogsTakeTheLineOrTheirDefault) {
     ScriptedUi ui;
     ui.PushAnswer("B");
@@ -73,11 +111,14 @@ TEST(ScriptedUi, PrintsMessagesAsCaptionAndText) {
     std::ostringstream progress;
     ScriptedUi ui(&messages, &progress);
     ui.Inform("Brellix 2000", "Backup Finished");
+    // A box's line breaks are lines of the terminal.
+    ui.Inform("Brellix 2000", "3 files restored.\r\rWindows Will Now Restart");
     ui.ShowWarningList({"The following file(s) could not be copied:", "", "C:\\boot.ini"},
                        WarningListMode::Notice);
     ui.SetProgressCaption("Backup in Process (Config 1)");
     EXPECT_EQ(messages.str(),
               "Brellix 2000: Backup Finished\n"
+              "Brellix 2000: 3 files restored.\n  \n  Windows Will Now Restart\n"
               "WARNING:\n  The following file(s) could not be copied:\n  \n  C:\\boot.ini\n");
     EXPECT_EQ(progress.str(), "Backup in Process (Config 1)\n");
 }

@@ -360,6 +360,33 @@ TEST_F(ZipReader, NamesThatDifferOnlyInCaseNeverOverwriteEachOther) {
     }
 }
 
+// Without their folders, two entries may name one file. The same content twice (an index kept
+// once per folder) is one file and both entries count as extracted; different content is never
+// written over what came first.
+TEST_F(ZipReader, EntriesThatLandOnOneFileWithoutTheirFoldersKeepTheFirst) {
+    put("make.py",
+        "import zipfile\n"
+        "with zipfile.ZipFile('twice.zip', 'w') as z:\n"
+        "    z.writestr('a/user.ini', 'index')\n"
+        "    z.writestr('b/user.ini', 'index')\n"
+        "    z.writestr('c/user.ini', 'other')\n");
+    ASSERT_EQ(sh("python3 make.py"), 0);
+    brx::test::TestMachine windows;
+    windows.writeFile("C:\\twice.zip", get("twice.zip"));
+    ZipEngine engine(windows.platform());
+    engine.UseProgramSettings();
+    engine.OverwriteMode = TOverwriteMode::Always;
+    engine.SetZipName("C:\\twice.zip");
+    engine.SetDestDir("C:\\out");
+    engine.RecreateDirs = false;
+    engine.DoAll = true;
+    EXPECT_EQ(engine.ExtractEntries(), 2);
+    EXPECT_EQ(engine.Skipped(),
+              std::vector<std::string>{"c\\user.ini: not extracted: it would overwrite "
+                                       "a\\user.ini, extracted from the same archive"});
+    EXPECT_EQ(windows.readFile("C:\\out\\user.ini"), "index");
+}
+
 TEST_F(ZipReader, RetryWithTheSameFileEndsInsteadOfAskingForEver) {
     const std::string archive = sampleArchive();
     put("cut.zip", archive.substr(0, archive.find("PK\x01\x02")));

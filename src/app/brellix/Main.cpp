@@ -79,7 +79,7 @@ int RunBatch(platform::Platform& platform, const editions::Edition& edition,
     };
     if (options.action != RescueAction::None) {
         startup.Enter({});
-        const int status = RunRescue(program, runs, startup, ui, options, std::cout, std::cerr);
+        const int status = RunRescue(program, startup, ui, options, std::cout, std::cerr);
         // Listing the sets and an action that could not start leave the settings as they were.
         if (options.action != RescueAction::ListSets && status != 2) startup.Close();
         return status;

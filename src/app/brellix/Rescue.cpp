@@ -203,7 +203,7 @@ bool Matches(const std::vector<std::string>& masks, const std::string& stored) {
 }
 
 int Extract(core::Program& program, core::Startup& startup, const core::ScriptedUi& ui,
-            const Options& options, std::ostream& out, std::ostream& errors, const char* name) {
+            const Options& options, std::ostream& errors, const char* name) {
     Files& files = program.platform.files();
     if (!files.exists(options.archive) && zip::ArchiveOnDisk(files, options.archive).empty()) {
         errors << name << ": " << kNoArchive << options.archive << std::endl;
@@ -229,16 +229,14 @@ int Extract(core::Program& program, core::Startup& startup, const core::Scripted
     });
     if (!read) return 1;
     page.TellIfIncomplete();
-    const int extracted = ticked.empty() ? 0 : page.Extract(ticked);
-    if (ticked.empty()) out << program.edition.title << ": 0 Files Extracted.\n";
+    const int extracted = page.Extract(ticked);
     return extracted == static_cast<int>(ticked.size()) && BatchStatus(program, ui) == 0 ? 0 : 1;
 }
 
 }  // namespace
 
-int RunRescue(core::Program& program, restore::ProgramRuns&, core::Startup& startup,
-              const core::ScriptedUi& ui, const Options& options, std::ostream& out,
-              std::ostream& errors) {
+int RunRescue(core::Program& program, core::Startup& startup, const core::ScriptedUi& ui,
+              const Options& options, std::ostream& out, std::ostream& errors) {
     const char* name = program.edition.IsNT() ? "brellixnt" : "brellix2k";
     switch (options.action) {
         case RescueAction::ListSets:
@@ -248,7 +246,7 @@ int RunRescue(core::Program& program, restore::ProgramRuns&, core::Startup& star
         case RescueAction::UndoDorAdur:
             return UndoDorAdur(program, startup, ui, errors, name);
         case RescueAction::Extract:
-            return Extract(program, startup, ui, options, out, errors, name);
+            return Extract(program, startup, ui, options, errors, name);
         case RescueAction::None:
             break;
     }
@@ -257,14 +255,22 @@ int RunRescue(core::Program& program, restore::ProgramRuns&, core::Startup& star
 
 bool RunDiskCommand(const std::string& command, const core::Message& request, char drive,
                     const std::string& media) {
+    // The child's environment is made before the fork: after it, only exec is safe.
+    std::vector<std::string> variables = {
+        "BRX_DISK_PROMPT=" + request.text, "BRX_DISK_CAPTION=" + request.caption,
+        "BRX_DISK_DRIVE=" + (drive ? std::string{drive, ':'} : std::string()),
+        "BRX_DISK_MEDIA=" + media};
+    for (char** variable = environ; *variable; ++variable)
+        if (std::string(*variable).rfind("BRX_DISK_", 0) != 0) variables.emplace_back(*variable);
+    std::vector<char*> environment;
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    const char* const arguments[] = {"sh", "-c", command.c_str(), nullptr};
+
     const pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
-        setenv("BRX_DISK_PROMPT", request.text.c_str(), 1);
-        setenv("BRX_DISK_CAPTION", request.caption.c_str(), 1);
-        setenv("BRX_DISK_DRIVE", drive ? std::string{drive, ':'}.c_str() : "", 1);
-        setenv("BRX_DISK_MEDIA", media.c_str(), 1);
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        execve("/bin/sh", const_cast<char* const*>(arguments), environment.data());
         _exit(127);
     }
     int status = 0;

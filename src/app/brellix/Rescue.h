@@ -8,7 +8,6 @@
 #include "core/Program.h"
 #include "core/ScriptedUi.h"
 #include "core/Startup.h"
-#include "restore/ProgramRuns.h"
 
 namespace brx::app {
 
@@ -16,9 +15,8 @@ namespace brx::app {
 // status: 2 when the action could not start (an unknown source, a set that is not there), with
 // nothing changed and the reason on `errors`; otherwise 0 or 1 as the batch run ended. A restore
 // or an undo that restarts the machine ends the process inside.
-int RunRescue(core::Program& program, restore::ProgramRuns& runs, core::Startup& startup,
-              const core::ScriptedUi& ui, const Options& options, std::ostream& out,
-              std::ostream& errors);
+int RunRescue(core::Program& program, core::Startup& startup, const core::ScriptedUi& ui,
+              const Options& options, std::ostream& out, std::ostream& errors);
 
 // Runs `command` with the disk request's texts and the drive in its environment; true when it
 // exits with 0 (the disk is in).
