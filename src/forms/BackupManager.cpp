@@ -5,6 +5,7 @@
 #include "backup/Deleting.h"
 #include "backup/Paths.h"
 #include "backup/SetNames.h"
+#include "forms/Preferences.h"
 #include "platform/Error.h"
 #include "platform/WindowsNames.h"
 
@@ -24,8 +25,7 @@ std::string SetCountCaption(std::size_t rows) {
 }
 
 std::string TooManyBackupsText(int maximum) {
-    return "You have too many Backups.\r\r" + std::string("Please delete all but ") +
-           std::to_string(maximum) + " in the Backup Manager or Change the Maximum Backups.";
+    return TooManyBackupsText(std::to_string(maximum));
 }
 
 BackupManager::BackupManager(core::Program& program)

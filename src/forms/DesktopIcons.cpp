@@ -85,6 +85,24 @@ void AlignStartupShortcut(core::Program& program, const std::string& description
     core::MaintainStartupShortcut(program, description);
 }
 
+void ChangeFrequency(core::Program& program, int row, int frequency,
+                     const std::string& shortcutDescription) {
+    const std::string section = core::section::kAutomation[static_cast<std::size_t>(row)];
+    program.settings.automation[static_cast<std::size_t>(row)] = frequency;
+    core::SettingsStore& store = program.Settings();
+    store.File().WriteInteger(section, "Freq", frequency);
+    AlignStartupShortcut(program, shortcutDescription);
+    // The rhythm counts from the day it was chosen.
+    store.WriteDate(section);
+    const auto& selectors = program.settings.automation;
+    const bool scheduled = std::any_of(selectors.begin(), selectors.end(),
+                                       [](int f) { return f == core::kFreqUseScheduler; });
+    if (scheduled) return;
+    // The program never makes these jobs, but an earlier installation may have.
+    for (const std::string& job : program.edition.schedulerJobs)
+        platform::discardFile(program.platform.files(), program.paths.windowsDirectory + job);
+}
+
 DesktopIcons::DesktopIcons(core::Program& program) : m_program(program) {}
 
 std::string DesktopIcons::LinkPath(const std::string& iconTitle) const {

@@ -54,6 +54,12 @@ std::string DesktopDirectory(core::Program& program);
 // `description`). The shortcut of the program's oldest versions goes in both cases.
 void AlignStartupShortcut(core::Program& program, const std::string& description);
 
+// A new frequency for automation row `row` (0..3): written to brxset.ini at once with the date the
+// rhythm counts from, the start-up shortcut brought in line, and the scheduler jobs of an earlier
+// installation removed while no row uses the scheduler. The settings model follows.
+void ChangeFrequency(core::Program& program, int row, int frequency,
+                     const std::string& shortcutDescription);
+
 class DesktopIcons {
   public:
     explicit DesktopIcons(core::Program& program);

@@ -7,6 +7,7 @@
 #include "core/Shortcuts.h"
 #include "core/Startup.h"
 #include "files/Packages.h"
+#include "forms/DesktopIcons.h"
 #include "forms/FolderChoice.h"
 #include "platform/Error.h"
 #include "platform/WindowsNames.h"
@@ -15,24 +16,9 @@ namespace brx::forms {
 
 namespace {
 
-constexpr const char* kShellFoldersKey =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr const char* kHelpTopics[kPreferencesPages] = {"Topic7", "Topic8",  "Topic37",
                                                         "Topic9", "Topic10", nullptr};
 constexpr const char* kOrdinals[core::kConfigurations] = {"1st", "2nd", "3rd", "4th"};
-
-// A folder as the user's shell folders name it; nullopt when they do not.
-std::optional<std::string> ShellFolder(platform::Registry& registry, const std::string& name) {
-    platform::HKey key = 0;
-    if (registry.openKey(platform::kHKeyCurrentUser, kShellFoldersKey, platform::kKeyRead, &key) !=
-        platform::kErrorSuccess)
-        return std::nullopt;
-    platform::RegValue value;
-    const bool found = registry.queryValue(key, name, &value) == platform::kErrorSuccess;
-    registry.closeKey(key);
-    if (!found || value.text().empty()) return std::nullopt;
-    return value.text();
-}
 
 std::string Numbered(const char* name, int number) {
     return std::string(name) + std::to_string(number);
@@ -86,9 +72,7 @@ void Preferences::Inform(const std::string& text) {
 // --- the dialog -------------------------------------------------------------------------------
 
 void Preferences::FindDesktopDirectory() {
-    const auto desktop = ShellFolder(m_program.platform.registry(), "Desktop");
-    desktopDirectory = desktop ? platform::withBackslash(*desktop)
-                               : m_program.paths.windowsDirectory + "Desktop\\";
+    desktopDirectory = DesktopDirectory(m_program);
 }
 
 void Preferences::ReadConfigNames() {
@@ -294,30 +278,9 @@ std::string Preferences::AutomationRowLabel(int row) const {
     return AutomationLabel(m_program.edition.IsNT(), row, row == 0 ? "" : shownNames[row - 1]);
 }
 
-void Preferences::AlignStartupShortcut() {
-    // The shortcut of an old version would start the program a second time at log-on.
-    platform::discardFile(m_program.platform.files(),
-                          Settings().startUp + core::kOldStartupShortcut);
-    core::MaintainStartupShortcut(m_program, m_program.edition.preferencesShortcutDescription);
-}
-
-void Preferences::DeleteSchedulerJobs() {
-    const auto& selectors = Settings().automation;
-    const bool scheduled = std::any_of(selectors.begin(), selectors.end(),
-                                       [](int f) { return f == core::kFreqUseScheduler; });
-    if (scheduled) return;
-    for (const std::string& job : m_program.edition.schedulerJobs)
-        platform::discardFile(m_program.platform.files(), m_program.paths.windowsDirectory + job);
-}
-
 void Preferences::ChangeFrequency(int row, int frequency) {
-    const std::string section = core::section::kAutomation[row];
-    Settings().automation[row] = frequency;
-    m_program.Settings().File().WriteInteger(section, "Freq", frequency);
-    AlignStartupShortcut();
-    // The rhythm counts from the day it was first chosen.
-    m_program.Settings().WriteDate(section);
-    DeleteSchedulerJobs();
+    forms::ChangeFrequency(m_program, row, frequency,
+                           m_program.edition.preferencesShortcutDescription);
     PreferenceChange();
 }
 

@@ -191,8 +191,6 @@ class Preferences {
     void RefreshCheckBoxes();
     void ReadConfigNames();
     void FindDesktopDirectory();
-    void AlignStartupShortcut();
-    void DeleteSchedulerJobs();
     bool CheckRootNtldr();
 
     core::Program& m_program;

@@ -7,6 +7,9 @@
 #include "core/Shortcuts.h"
 #include "core/Startup.h"
 #include "files/Packages.h"
+#include "forms/BackupManager.h"
+#include "forms/DesktopIcons.h"
+#include "forms/Preferences.h"
 
 namespace brx::forms {
 
@@ -16,10 +19,6 @@ constexpr const char* kPressNext = "   Press Next to continue.";
 constexpr const char* kSelectAtLeastOne = "Select at least one item.";
 constexpr const char* kSelectFromList = "You must select an item from the list to continue.";
 constexpr const char* kSelectOneItem = "Select one of the items.";
-constexpr const char* kSelectFromTheList = "Please select an item from the List";
-constexpr const char* kKeepBelowMaximum =
-    "The Keep value must be less than the Maximum Backups value.";
-constexpr const char* kTargetCaption = "Select Target Directory for Backups";
 constexpr const char* kFreq = "Freq";
 constexpr std::size_t kConfigNameLength = 10;
 // The WinFiles ticks the WinConfig and User Profile pages show.
@@ -161,12 +160,6 @@ const std::array<WizardPageText, kWizardPages> kPages = {{
 
 }  // namespace
 
-const std::array<const char*, 6> kFrequencyItems = {"Daily",   "Weekly",        "Bi-Weekly",
-                                                    "Monthly", "Use Scheduler", "Do Not Perform"};
-const std::array<const char*, 6> kCompressionItems = {
-    "Do Not Compress",       "Low/Fast Compression",      "Medium Compression",
-    "High/Slow Compression", "Higher/Slower Compression", "Highest/Slowest Compression"};
-
 const WizardPageText& PageText(int page) {
     return kPages.at(static_cast<std::size_t>(page));
 }
@@ -175,14 +168,6 @@ int PageByName(const std::string& name) {
     for (int page = 0; page < kWizardPages; ++page)
         if (name == kPages[static_cast<std::size_t>(page)].name) return page;
     return -1;
-}
-
-void AlignStartupShortcut(core::Program& program) {
-    platform::Files& files = program.platform.files();
-    const std::string old = program.settings.startUp + core::kOldStartupShortcut;
-    // A shortcut left by an earlier version would start the program a second time at log-on.
-    if (files.exists(old)) (void)files.deleteFile(old);
-    core::MaintainStartupShortcut(program, program.edition.startupShortcutDescription);
 }
 
 Wizard::Wizard(core::Program& program, restore::ProgramRuns& runs)
@@ -571,30 +556,15 @@ int Wizard::NumberOfSets() const {
 void Wizard::KeepMaxAboveSets(int& maximum) {
     const int sets = NumberOfSets();
     if (maximum >= sets) return;
-    Inform("You have too many Backups.\r\rPlease delete all but " + std::to_string(maximum) +
-           " in the Backup Manager or Change the Maximum Backups.");
+    Inform(TooManyBackupsText(maximum));
     maximum = sets;
 }
 
 void Wizard::ChangeAutomation(int row, int frequency) {
     if (row < 0 || row >= core::kAutomationSelectors) return;
     automation[static_cast<std::size_t>(row)] = frequency;
-    core::SettingsModel& settings = m_program.settings;
-    settings.automation[static_cast<std::size_t>(row)] = frequency;
-    const std::string section = core::section::kAutomation[static_cast<std::size_t>(row)];
-    core::SettingsStore& store = m_program.Settings();
-    store.File().WriteInteger(section, kFreq, frequency);
-    AlignStartupShortcut(m_program);
-    // The rhythm is counted from this date.
-    store.WriteDate(section);
-    const bool scheduled = std::any_of(automation.begin(), automation.end(),
-                                       [](int freq) { return freq == core::kFreqUseScheduler; });
-    if (!scheduled) {
-        // The program never makes these jobs, but an earlier installation may have.
-        for (const std::string& job : m_program.edition.schedulerJobs)
-            (void)m_program.platform.files().deleteFile(m_program.paths.windowsDirectory + job);
-    }
-    KeepMaxAboveSets(settings.maxNum);
+    ChangeFrequency(m_program, row, frequency, m_program.edition.startupShortcutDescription);
+    KeepMaxAboveSets(m_program.settings.maxNum);
 }
 
 void Wizard::ChangeKeep(int value) {
@@ -616,7 +586,7 @@ void Wizard::ChangeTarget(const std::string& text) {
 }
 
 void Wizard::BrowseTarget() {
-    const auto chosen = m_program.ui.ChooseDirectory(kTargetCaption, target);
+    const auto chosen = m_program.ui.ChooseDirectory(kTargetChooserCaption, target);
     if (!chosen) return;
     std::string path = backup::CheckPath(*chosen);
     if (path == "\\") path = m_program.paths.programDirectory;
@@ -663,7 +633,7 @@ void Wizard::AddPackage() {
 
 void Wizard::EditPackage() {
     if (packageSelected < 0 || packageSelected >= static_cast<int>(packages.size())) {
-        Inform(kSelectFromTheList);
+        Inform(kSelectItemText);
         return;
     }
     if (editPackage)
@@ -673,7 +643,7 @@ void Wizard::EditPackage() {
 
 void Wizard::DeletePackage() {
     if (packageSelected < 0 || packageSelected >= static_cast<int>(packages.size())) {
-        Inform(kSelectFromTheList);
+        Inform(kSelectItemText);
         return;
     }
     files::Packages(m_program.platform.profile(), m_program.paths.settingsFile)

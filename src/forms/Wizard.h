@@ -65,8 +65,6 @@ inline constexpr const char* kBackupWizardCaption = "Backup Wizard";
 inline constexpr const char* kRestoreWizardCaption = "Restore Wizard";
 
 // What the wizard's lists hold.
-extern const std::array<const char*, 6> kFrequencyItems;
-extern const std::array<const char*, 6> kCompressionItems;
 
 // The answer on "What to back up".
 enum WhatToBackUp : int { kDefaultList = 0, kSelectFiles = 1, kAlreadySelected = 2 };
@@ -198,9 +196,5 @@ class Wizard {
     bool m_notAvailable = false;
     bool m_switchArmed = false;
 };
-
-// The start-up shortcut after a change of the automation lists: removed while nothing runs at
-// log-on, otherwise present and starting this program. The older shortcut name always goes.
-void AlignStartupShortcut(core::Program& program);
 
 }  // namespace brx::forms

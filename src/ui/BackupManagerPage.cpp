@@ -16,6 +16,7 @@ BackupManagerPage::BackupManagerPage(core::Program& program, QWidget* parent)
     setObjectName("backupManagerPage");
     m_manager.preferenceChanged = [this] { emit preferenceChanged(); };
     BuildControls();
+    ShowColumnCaptions();
 }
 
 void BackupManagerPage::BuildControls() {
@@ -110,6 +111,12 @@ void BackupManagerPage::Guarded(const std::function<void()>& action) {
     }
 }
 
+void BackupManagerPage::ShowColumnCaptions() {
+    QStringList captions{QString::fromStdString(m_manager.FirstColumnCaption())};
+    for (int column = 1; column < 3; ++column) captions << forms::kManagerColumns[column];
+    m_list->setHeaderLabels(captions);
+}
+
 void BackupManagerPage::Refresh() {
     Guarded([this] { m_manager.Refresh(); });
     ShowRows();
@@ -126,9 +133,7 @@ void BackupManagerPage::ShowRows() {
                      QString::fromStdString(row.modified)});
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
-    QStringList captions{QString::fromStdString(m_manager.FirstColumnCaption())};
-    for (int column = 1; column < 3; ++column) captions << forms::kManagerColumns[column];
-    m_list->setHeaderLabels(captions);
+    ShowColumnCaptions();
     for (int column = 0; column < 3; ++column)
         m_list->setColumnWidth(column, m_program.settings.columnWidths[column]);
     m_showing = false;

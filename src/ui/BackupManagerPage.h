@@ -43,6 +43,7 @@ class BackupManagerPage : public QWidget {
 
   private:
     void BuildControls();
+    void ShowColumnCaptions();
     void ShowRows();
     void ShowNumbers();
     void UpdateButtons();

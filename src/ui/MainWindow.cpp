@@ -17,6 +17,7 @@
 #include "platform/Error.h"
 #include "restore/RestoreSources.h"
 #include "ui/Extractor.h"
+#include "ui/FilesToBackup.h"
 #include "ui/HelpWindow.h"
 #include "ui/PreferencesDialog.h"
 #include "ui/ProgressWindow.h"
@@ -544,6 +545,10 @@ Wizard& MainWindow::WizardDialog() {
         model.restore = [this] { StartRestore(); };
         model.extractor = [this] { ExtractorDialog().exec(); };
         model.changed = [this] { LoadFromProgram(); };
+        model.editPackage = [this](const std::string& name, int index) {
+            std::string edited = name;
+            EditPackage(m_program, index, edited, m_wizard.get(), &m_help);
+        };
         m_wizard = std::make_unique<Wizard>(m_program, model, this);
     }
     return *m_wizard;

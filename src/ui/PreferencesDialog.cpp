@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Error.h"
+#include "ui/FilesToBackup.h"
 #include "ui/HelpWindow.h"
 
 namespace brx::ui {
@@ -76,6 +77,7 @@ PreferencesDialog::PreferencesDialog(core::Program& program, HelpSystem* help, Q
     m_pages->addWidget(BuildAdvancedPage());
     m_pages->addWidget(BuildHost(m_iconsHost, "DesktopIconsHost"));
     m_pages->addWidget(BuildNamesPage());
+    BuildHostedPages();
 
     const auto button = [this](const QString& text, const char* name, int x) {
         auto* b = new QPushButton(text, this);
@@ -126,6 +128,25 @@ void PreferencesDialog::BuildTree() {
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         ShowPage(item->data(0, kPageRole).toInt(), item->data(0, kTabRole).toInt());
     });
+}
+
+void PreferencesDialog::BuildHostedPages() {
+    m_managerPage = new BackupManagerPage(m_program, m_managerHost);
+    m_managerHost->layout()->addWidget(m_managerPage);
+    m_iconsPage = new DesktopIconsPage(m_program, m_iconsHost);
+    m_iconsHost->layout()->addWidget(m_iconsPage);
+    connect(m_managerPage, &BackupManagerPage::preferenceChanged, this, [this] {
+        m_model.applyEnabled = true;
+        m_apply->setEnabled(true);
+    });
+    // A deleted, renamed or added set shows everywhere the set list does.
+    m_managerPage->Manager().setsChanged = [this] {
+        Guarded([this] { m_model.RefreshLists(); });
+        LoadPackages();
+    };
+    m_model.editPackage = [this](int index, std::string& name) {
+        return EditPackage(m_program, index, name, this, m_help);
+    };
 }
 
 QWidget* PreferencesDialog::BuildHost(QWidget*& host, const char* name) {
@@ -683,6 +704,8 @@ void PreferencesDialog::Activate() {
     Guarded([this] { m_model.Activate(); });
     m_tree->expandAll();
     LoadControls();
+    m_managerPage->Refresh();
+    m_iconsPage->Refresh();
     if (onActivated) onActivated();
 }
 

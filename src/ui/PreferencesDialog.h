@@ -20,6 +20,8 @@
 
 #include "core/Program.h"
 #include "forms/Preferences.h"
+#include "ui/BackupManagerPage.h"
+#include "ui/DesktopIconsPage.h"
 
 namespace brx::ui {
 
@@ -47,6 +49,8 @@ class PreferencesDialog : public QDialog {
     // The hosts of the two pages built elsewhere; each has a QVBoxLayout.
     QWidget* BackupManagerHost() const { return m_managerHost; }
     QWidget* DesktopIconsHost() const { return m_iconsHost; }
+    BackupManagerPage* ManagerPage() const { return m_managerPage; }
+    DesktopIconsPage* IconsPage() const { return m_iconsPage; }
 
     // Shows page `page` (forms::PreferencesPage), on the Backup Properties page with tab `tab`.
     void ShowPage(int page, int tab = forms::kIntroductionTab);
@@ -86,6 +90,8 @@ class PreferencesDialog : public QDialog {
     QWidget* BuildAdvancedPage();
     QWidget* BuildNamesPage();
     QWidget* BuildHost(QWidget*& host, const char* name);
+    // The Backup Manager and Desktop Icons pages in their hosts, and the package editor.
+    void BuildHostedPages();
     void BuildTree();
     void Activate();
     void LoadPackages();
@@ -106,6 +112,8 @@ class PreferencesDialog : public QDialog {
     QTabWidget* m_tabs = nullptr;
     QWidget* m_managerHost = nullptr;
     QWidget* m_iconsHost = nullptr;
+    BackupManagerPage* m_managerPage = nullptr;
+    DesktopIconsPage* m_iconsPage = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_apply = nullptr;
 

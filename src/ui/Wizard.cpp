@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "forms/Preferences.h"
 #include "platform/Error.h"
 
 namespace brx::ui {
@@ -231,7 +232,7 @@ void Wizard::BuildControls(int page, QWidget* widget, QVBoxLayout* layout) {
                 auto* list = new QComboBox(widget);
                 list->setObjectName(QString("Automation%1").arg(row));
                 list->setFixedWidth(140);
-                for (const char* item : forms::kFrequencyItems) list->addItem(item);
+                for (const char* item : forms::kFrequencyNames) list->addItem(item);
                 label->setBuddy(list);
                 grid->addWidget(label, row, 0);
                 grid->addWidget(list, row, 1);
@@ -399,7 +400,7 @@ void Wizard::BuildControls(int page, QWidget* widget, QVBoxLayout* layout) {
         case forms::kBackup12: {
             auto* list = new QComboBox(widget);
             list->setObjectName("Compression");
-            for (const char* item : forms::kCompressionItems) list->addItem(item);
+            for (const char* item : forms::kCompressionNames) list->addItem(item);
             list->setMaximumWidth(220);
             layout->addWidget(list);
             connect(list, &QComboBox::activated, this,

@@ -22,8 +22,10 @@
 
 #include "QtApp.h"
 #include "WindowFixture.h"
+#include "ui/FilesToBackup.h"
 #include "ui/HelpRouter.h"
 #include "ui/HelpWindow.h"
+#include "ui/PreferencesDialog.h"
 
 namespace brx::ui {
 namespace {
@@ -196,6 +198,9 @@ TEST(HelpContent, EveryControlATopicNamesInBoldIsOnAWindow) {
     for (const auto* edition : {&editions::Edition::Win2000(), &editions::Edition::WinNT()}) {
         test::WindowFixture f(*edition);
         f.window->ExtractorDialog();
+        f.window->Preferences().DirectoryMenu(forms::DefaultDirectory::Root);
+        f.window->WizardDialog();
+        FilesToBackupDialog files(f.program, 0, "Backup1", "C:\\", &f.help, f.window.get());
         f.ui.DirectoryChooser();
         f.ui.FileChooser();
         f.ui.Progress();
@@ -221,8 +226,8 @@ TEST(HelpContent, EveryControlATopicNamesInBoldIsOnAWindow) {
         for (const QString& page : folder.entryList({"*.html"})) {
             const auto window = topicWindows.find(page);
             if (window != topicWindows.end() && !windowExists(window->second)) {
-                std::cout << page.toStdString() << ": no " << window->second.toStdString()
-                          << " window to check against\n";
+                ADD_FAILURE() << page.toStdString() << " is about a window \""
+                              << window->second.toStdString() << "\" the program does not have";
                 continue;
             }
             QFile file(folder.filePath(page));
