@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Error.h"
+#include "ui/Guarded.h"
 
 namespace brx::ui {
 
@@ -103,12 +104,7 @@ void BackupManagerPage::BuildControls() {
 }
 
 void BackupManagerPage::Guarded(const std::function<void()>& action) {
-    // No error may leave a control's handler: it ends the action and reaches the error display.
-    try {
-        action();
-    } catch (const std::exception& error) {
-        m_program.ui.ShowError(m_program.edition.title, error.what());
-    }
+    RunGuarded(m_program, action);
 }
 
 void BackupManagerPage::ShowColumnCaptions() {

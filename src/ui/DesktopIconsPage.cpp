@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "ui/Guarded.h"
+
 namespace brx::ui {
 
 DesktopIconsPage::DesktopIconsPage(core::Program& program, QWidget* parent)
@@ -56,12 +58,7 @@ void DesktopIconsPage::BuildControls() {
 }
 
 void DesktopIconsPage::Guarded(const std::function<void()>& action) {
-    // No error may leave a control's handler: it ends the action and reaches the error display.
-    try {
-        action();
-    } catch (const std::exception& error) {
-        m_program.ui.ShowError(m_program.edition.title, error.what());
-    }
+    RunGuarded(m_program, action);
 }
 
 void DesktopIconsPage::Refresh() {

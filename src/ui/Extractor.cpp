@@ -4,31 +4,15 @@
 #include <QStyle>
 
 #include "forms/MachineFolders.h"
+#include "ui/FolderTree.h"
 #include "ui/HelpWindow.h"
 
 namespace brx::ui {
 
-namespace {
-
-QIcon DriveIcon(platform::DriveType type, const QStyle& style) {
-    switch (type) {
-        case platform::DriveType::Removable:
-            return style.standardIcon(QStyle::SP_DriveFDIcon);
-        case platform::DriveType::CdRom:
-            return style.standardIcon(QStyle::SP_DriveCDIcon);
-        case platform::DriveType::Remote:
-            return style.standardIcon(QStyle::SP_DriveNetIcon);
-        default:
-            return style.standardIcon(QStyle::SP_DriveHDIcon);
-    }
-}
-
-}  // namespace
-
-std::vector<TickTree::DriveNode> DriveNodes(platform::Files& files, const QStyle& style) {
+std::vector<TickTree::DriveNode> DriveNodes(platform::Files& files) {
     std::vector<TickTree::DriveNode> nodes;
     for (const forms::MachineDrive& drive : forms::MachineDrives(files))
-        nodes.push_back({QString::fromStdString(drive.displayName), DriveIcon(drive.type, style)});
+        nodes.push_back({QString::fromStdString(drive.displayName), DriveIcon(drive.type)});
     return nodes;
 }
 
@@ -115,7 +99,7 @@ void Extractor::showEvent(QShowEvent* event) {
 }
 
 void Extractor::ResetTree() {
-    m_tree->Reset(DriveNodes(m_program.platform.files(), *style()),
+    m_tree->Reset(DriveNodes(m_program.platform.files()),
                   style()->standardIcon(QStyle::SP_DriveHDIcon));
 }
 

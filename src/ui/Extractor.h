@@ -22,7 +22,7 @@ class HelpSystem;
 inline constexpr const char* kExtractorTitle = "Extract Files from Backup";
 
 // The drives of the machine as the tree shows them: "System (C:)", "3½ Floppy (A:)" ...
-std::vector<TickTree::DriveNode> DriveNodes(platform::Files& files, const QStyle& style);
+std::vector<TickTree::DriveNode> DriveNodes(platform::Files& files);
 
 class Extractor : public QDialog {
     Q_OBJECT

@@ -14,6 +14,12 @@ constexpr int kPathRole = Qt::UserRole;
 // Set once a folder's subfolders have been read, so that opening it again costs nothing.
 constexpr int kReadRole = Qt::UserRole + 1;
 
+std::string PathOf(const QTreeWidgetItem* item) {
+    return item->data(0, kPathRole).toString().toStdString();
+}
+
+}  // namespace
+
 QIcon DriveIcon(platform::DriveType type) {
     const QStyle& style = *QApplication::style();
     switch (type) {
@@ -27,12 +33,6 @@ QIcon DriveIcon(platform::DriveType type) {
             return style.standardIcon(QStyle::SP_DriveHDIcon);
     }
 }
-
-std::string PathOf(const QTreeWidgetItem* item) {
-    return item->data(0, kPathRole).toString().toStdString();
-}
-
-}  // namespace
 
 FolderTree::FolderTree(platform::Files& files, QWidget* parent)
     : QTreeWidget(parent), m_files(files) {

@@ -10,6 +10,9 @@
 
 namespace brx::ui {
 
+// The picture of a drive of this kind, as the folder trees and the Extractor show it.
+QIcon DriveIcon(platform::DriveType type);
+
 class FolderTree : public QTreeWidget {
     Q_OBJECT
   public:

@@ -18,6 +18,7 @@
 #include "restore/RestoreSources.h"
 #include "ui/Extractor.h"
 #include "ui/FilesToBackup.h"
+#include "ui/Guarded.h"
 #include "ui/HelpWindow.h"
 #include "ui/PreferencesDialog.h"
 #include "ui/ProgressWindow.h"
@@ -642,16 +643,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::Guarded(const std::function<void()>& action) {
-    // No error may leave a button's handler: it ends the action and reaches the error display.
-    try {
-        action();
-    } catch (const Error& error) {
-        // A cancelled run has shown its own report.
-        if (error.kind() != ErrorKind::Cancelled)
-            m_program.ui.ShowError(m_program.edition.title, error.what());
-    } catch (const std::exception& error) {
-        m_program.ui.ShowError(m_program.edition.title, error.what());
-    }
+    RunGuarded(m_program, action);
 }
 
 }  // namespace brx::ui

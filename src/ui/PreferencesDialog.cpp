@@ -11,6 +11,7 @@
 
 #include "platform/Error.h"
 #include "ui/FilesToBackup.h"
+#include "ui/Guarded.h"
 #include "ui/HelpWindow.h"
 
 namespace brx::ui {
@@ -760,14 +761,7 @@ void PreferencesDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 bool PreferencesDialog::Guarded(const std::function<void()>& action) {
-    // No error may leave a control's handler: it ends the action and reaches the error display.
-    try {
-        action();
-        return true;
-    } catch (const std::exception& error) {
-        m_program.ui.ShowError(m_program.edition.title, error.what());
-        return false;
-    }
+    return RunGuarded(m_program, action);
 }
 
 }  // namespace brx::ui

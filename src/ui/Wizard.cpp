@@ -16,6 +16,7 @@
 
 #include "forms/Preferences.h"
 #include "platform/Error.h"
+#include "ui/Guarded.h"
 
 namespace brx::ui {
 
@@ -607,15 +608,7 @@ void Wizard::keyPressEvent(QKeyEvent* event) {
 }
 
 void Wizard::Guarded(const std::function<void()>& action) {
-    // No error may leave a button's handler: it ends the action and reaches the error display.
-    try {
-        action();
-    } catch (const Error& error) {
-        if (error.kind() != ErrorKind::Cancelled)
-            m_program.ui.ShowError(m_program.edition.title, error.what());
-    } catch (const std::exception& error) {
-        m_program.ui.ShowError(m_program.edition.title, error.what());
-    }
+    RunGuarded(m_program, action);
 }
 
 }  // namespace brx::ui

@@ -18,6 +18,7 @@
 #include "core/ZipSetup.h"
 #include "restore/RestoreRun.h"
 #include "restore/RestoreSources.h"
+#include "support/Commands.h"
 #include "support/ProgramOnMachine.h"
 #include "support/TestMachine.h"
 
@@ -29,12 +30,6 @@ struct ProgramRun {
     std::string out;
     std::string err;
 };
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 std::string Slurp(const std::string& path) {
     std::ifstream in(path);
@@ -48,11 +43,11 @@ class BrellixProgram : public ::testing::Test {
     test::TestMachine machine;
 
     ProgramRun Start(const std::string& program, const std::vector<std::string>& arguments) {
-        std::string command =
-            std::string(BRX_APP_DIR) + "/" + program + " --machine " + Quoted(machine.dir());
-        for (const std::string& argument : arguments) command += " " + Quoted(argument);
+        std::string command = std::string(BRX_APP_DIR) + "/" + program + " --machine " +
+                              test::shellQuoted(machine.dir());
+        for (const std::string& argument : arguments) command += " " + test::shellQuoted(argument);
         const std::string errFile = machine.dir() + "/stderr.txt";
-        command += " 2>" + Quoted(errFile);
+        command += " 2>" + test::shellQuoted(errFile);
 
         ProgramRun run;
         FILE* pipe = popen(command.c_str(), "r");
@@ -388,10 +383,11 @@ TEST(BrellixKilled, ABackupKilledAtAnyMomentLeavesTheMostRecentBackupRestorable)
     ASSERT_FALSE(restoredFrom.empty()) << ::testing::PrintToString(m.ui().Messages());
     EXPECT_EQ(contents(machine.host(restoredFrom)), complete) << restoredFrom;
     for (const std::string& name : complete)
-        EXPECT_EQ(std::system(("unzip -tqq " + Quoted(machine.host(restoredFrom + name)) +
-                               " >/dev/null 2>&1")
-                                  .c_str()),
-                  0)
+        EXPECT_EQ(
+            std::system(("unzip -tqq " + test::shellQuoted(machine.host(restoredFrom + name)) +
+                         " >/dev/null 2>&1")
+                            .c_str()),
+            0)
             << name;
     EXPECT_FALSE(restoring.run.error) << ::testing::PrintToString(restoring.run.warnings);
     EXPECT_EQ(m.restarts(), 1);

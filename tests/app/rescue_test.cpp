@@ -13,6 +13,7 @@
 
 #include "platform/hosted/HostedRegistry.h"
 #include "platform/hosted/Machine.h"
+#include "support/Commands.h"
 #include "support/MachineSnapshot.h"
 #include "support/TestMachine.h"
 
@@ -22,41 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 using platform::hosted::HostedPlatform;
 using test::TempDir;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-Outcome Shell(const std::string& command) {
-    TempDir temp;
-    const std::string errFile = temp.path() + "/stderr.txt";
-    Outcome run;
-    FILE* pipe = popen(("(" + command + ") 2>" + Quoted(errFile)).c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buffer;
-    for (std::size_t got; (got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-        run.out.append(buffer.data(), got);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errFile);
-    std::ostringstream text;
-    text << in.rdbuf();
-    run.err = text.str();
-    return run;
-}
+using Outcome = test::CommandRun;
+using test::runCommand;
+using test::shellQuoted;
 
 Outcome Program(const std::string& program, const std::vector<std::string>& arguments) {
     std::string command = std::string(BRX_APP_DIR) + "/" + program;
-    for (const std::string& argument : arguments) command += " " + Quoted(argument);
-    return Shell(command);
+    for (const std::string& argument : arguments) command += " " + shellQuoted(argument);
+    return runCommand(command);
 }
 
 std::string Describe(const Outcome& run) {
@@ -77,9 +51,9 @@ class Partition {
             m_why = "needs root, /dev/fuse, mkntfs and ntfs-3g";
             return;
         }
-        const Outcome made =
-            Shell("truncate -s 96M " + Quoted(image) + " && /usr/sbin/mkntfs -F -Q -q " +
-                  Quoted(image) + " && ntfs-3g " + Quoted(image) + " " + Quoted(m_root));
+        const Outcome made = runCommand(
+            "truncate -s 96M " + shellQuoted(image) + " && /usr/sbin/mkntfs -F -Q -q " +
+            shellQuoted(image) + " && ntfs-3g " + shellQuoted(image) + " " + shellQuoted(m_root));
         if (made.status != 0) {
             m_why = "ntfs-3g could not mount the image: " + made.err;
             return;
@@ -87,8 +61,8 @@ class Partition {
         m_mounted = true;
     }
     ~Partition() {
-        if (m_mounted && Shell("umount " + Quoted(m_root)).status != 0)
-            (void)Shell("umount -l " + Quoted(m_root));  // busy: detach it at least
+        if (m_mounted && runCommand("umount " + shellQuoted(m_root)).status != 0)
+            (void)runCommand("umount -l " + shellQuoted(m_root));  // busy: detach it at least
     }
     Partition(const Partition&) = delete;
     Partition& operator=(const Partition&) = delete;
@@ -155,10 +129,10 @@ TEST(Rescue, AMachineOnNtfsIsAttachedFromThePartitionAndRestoredKeyByKey) {
         ASSERT_EQ(Program("brxmachine", {"create", machineDir, "--edition", edition.name}).status,
                   0);
         if (partition.ntfs()) {  // the DOS attributes live in the volume's own attribute
-            EXPECT_EQ(
-                Shell("getfattr -n system.ntfs_attrib_be " + Quoted(partition.root() + "/ntldr"))
-                    .status,
-                0);
+            EXPECT_EQ(runCommand("getfattr -n system.ntfs_attrib_be " +
+                                 shellQuoted(partition.root() + "/ntldr"))
+                          .status,
+                      0);
         }
 
         const Outcome backup =
@@ -288,7 +262,7 @@ TEST(Rescue, ADiskCommandChangesTheDiskettesOfASpanBackupAndOfItsRestore) {
 
     const Outcome backup =
         Program("brellix2k", {"--machine", machine.dir(), "--batch", "--disk-command",
-                              "sh " + Quoted(script) + " backup", "schedule", "1"});
+                              "sh " + shellQuoted(script) + " backup", "schedule", "1"});
     ASSERT_EQ(backup.status, 0) << Describe(backup);
     // The disk still in the drive is the last one.
     const std::string media = machine.dir() + "/A";
@@ -305,9 +279,9 @@ TEST(Rescue, ADiskCommandChangesTheDiskettesOfASpanBackupAndOfItsRestore) {
     fs::remove(machine.host(photo));
     fs::remove(disks + "/requests");
 
-    const Outcome restore = Program(
-        "brellix2k", {"--machine", machine.dir(), "--disk-command",
-                      "sh " + Quoted(script) + " restore", "--restore", "A:\\", "--extent", "all"});
+    const Outcome restore = Program("brellix2k", {"--machine", machine.dir(), "--disk-command",
+                                                  "sh " + shellQuoted(script) + " restore",
+                                                  "--restore", "A:\\", "--extent", "all"});
     EXPECT_EQ(restore.status, 0) << Describe(restore);
     std::ifstream in(disks + "/requests");
     const std::string requests{std::istreambuf_iterator<char>(in), {}};
@@ -335,7 +309,7 @@ TEST(Rescue, ExtractTakesTheMatchingEntriesOfAnEncryptedSetWithItsPassword) {
     EXPECT_EQ(machine.readFile(machine.layout().programDirectory + "\\brxset.ini").find("s3cret"),
               std::string::npos);
     // The archive really is encrypted: Info-ZIP cannot test it without the password.
-    EXPECT_NE(Shell("unzip -t -P wrong " + Quoted(machine.host(archive))).status, 0);
+    EXPECT_NE(runCommand("unzip -t -P wrong " + shellQuoted(machine.host(archive))).status, 0);
 
     struct Case {
         std::vector<std::string> options;

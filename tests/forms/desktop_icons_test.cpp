@@ -7,6 +7,7 @@
 #include "core/Shortcuts.h"
 #include "forms/DesktopIcons.h"
 #include "platform/Error.h"
+#include "support/Commands.h"
 #include "support/ProgramOnMachine.h"
 
 namespace brx::forms {
@@ -14,14 +15,8 @@ namespace {
 
 // What an independent reader of shell links makes of the file.
 std::string Lnkinfo(const std::string& hostFile) {
-    std::string output;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(
-        popen(("lnkinfo '" + hostFile + "' 2>&1").c_str(), "r"), pclose);
-    if (!pipe) return output;
-    std::array<char, 4096> buffer;
-    while (std::size_t got = fread(buffer.data(), 1, buffer.size(), pipe.get()))
-        output.append(buffer.data(), got);
-    return output;
+    const test::CommandRun run = test::runCommand("lnkinfo " + test::shellQuoted(hostFile));
+    return run.out + run.err;
 }
 
 TEST(IconArguments, WordsFollowTheBoxesInTheirOrderAndReadBack) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/hosted/ShellLinkFormat.h"
+#include "support/Commands.h"
 #include "support/TestMachine.h"
 
 namespace brx::platform {
@@ -15,14 +16,8 @@ using test::TestMachine;
 
 // What an independent reader of shell links makes of the file.
 std::string lnkinfo(const std::string& hostFile) {
-    std::string output;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(
-        popen(("lnkinfo '" + hostFile + "' 2>&1").c_str(), "r"), pclose);
-    if (!pipe) return output;
-    std::array<char, 4096> buffer;
-    while (std::size_t got = fread(buffer.data(), 1, buffer.size(), pipe.get()))
-        output.append(buffer.data(), got);
-    return output;
+    const test::CommandRun run = test::runCommand("lnkinfo " + test::shellQuoted(hostFile));
+    return run.out + run.err;
 }
 
 ShellLink startupLink(const test::TestMachine& machine) {

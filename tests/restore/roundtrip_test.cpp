@@ -19,6 +19,7 @@
 #include "editions/Edition.h"
 #include "platform/hosted/PendingReplacements.h"
 #include "restore/RestoreSources.h"
+#include "support/Commands.h"
 #include "support/DisketteUser.h"
 #include "support/MachineSnapshot.h"
 #include "support/RegistryValues.h"
@@ -95,12 +96,6 @@ std::string Random(std::size_t size, unsigned seed) {
     std::string data(size, '\0');
     for (auto& c : data) c = static_cast<char>(generator());
     return data;
-}
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }
 
 // What a program that the start-up hands its runs to does with them, as the batch executable's.
@@ -218,17 +213,11 @@ class RoundTripTest : public ::testing::TestWithParam<RoundTrip> {
     void BackUpThroughExecutable() {
         const std::string program = Nt() ? "brellixnt" : "brellix2k";
         const std::string command = "timeout 60 " + std::string(BRX_APP_DIR) + "/" + program +
-                                    " --machine " + Quoted(machine.dir()) +
+                                    " --machine " + test::shellQuoted(machine.dir()) +
                                     " --batch schedule 1 2>&1";
-        std::string output;
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::array<char, 4096> buffer;
-        for (std::size_t got; (got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-            output.append(buffer.data(), got);
-        const int status = pclose(pipe);
-        ASSERT_TRUE(WIFEXITED(status)) << output;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+        const test::CommandRun run = test::runCommand(command);
+        const std::string& output = run.out;
+        EXPECT_EQ(run.status, 0) << output;
         EXPECT_NE(output.find("Backup Finished"), std::string::npos) << output;
         Reopen();
     }
@@ -262,9 +251,9 @@ class RoundTripTest : public ::testing::TestWithParam<RoundTrip> {
             if (entry.path().filename() == "registry.daz") archive = entry.path().string();
         ASSERT_FALSE(archive.empty());
         auto unzipTest = [&](const std::string& password) {
-            return std::system(
-                ("unzip -tqq -P " + Quoted(password) + " " + Quoted(archive) + " >/dev/null 2>&1")
-                    .c_str());
+            return std::system(("unzip -tqq -P " + test::shellQuoted(password) + " " +
+                                test::shellQuoted(archive) + " >/dev/null 2>&1")
+                                   .c_str());
         };
         EXPECT_EQ(unzipTest(kPassword), 0);
         EXPECT_NE(unzipTest("not the password"), 0);

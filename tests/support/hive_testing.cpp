@@ -14,6 +14,7 @@
 
 #include "platform/hosted/regf/HiveFile.h"
 #include "platform/hosted/regf/HiveImage.h"
+#include "support/Commands.h"
 
 namespace brx::test::hives {
 
@@ -32,9 +33,7 @@ ScratchDir::~ScratchDir() {
 }
 
 std::string quoted(const std::string& path) {
-    std::string out = "'";
-    for (char c : path) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
+    return shellQuoted(path);
 }
 
 ToolRun runTool(const std::string& commandLine) {
