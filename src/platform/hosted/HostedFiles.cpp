@@ -211,7 +211,20 @@ std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& pat
     result.exists = true;
     result.status = status;
 
-    for (std::size_t i = 0; i < parsed->components.size(); ++i) {
+    // A new file in a folder spelt as stored (every file an extraction writes): one more stat
+    // settles the folder, and only the last name is looked for.
+    std::size_t start = 0;
+    if (parsed->components.size() > 1) {
+        const std::string parent = direct.substr(0, direct.rfind('/'));
+        struct stat folder {};
+        if (hostStat(parent, folder) && S_ISDIR(folder.st_mode)) {
+            start = parsed->components.size() - 1;
+            result.host = parent;
+            result.storedNames.assign(parsed->components.begin(), parsed->components.end() - 1);
+            result.status = folder;
+        }
+    }
+    for (std::size_t i = start; i < parsed->components.size(); ++i) {
         const std::string& component = parsed->components[i];
         const bool last = i + 1 == parsed->components.size();
         if (result.exists) {
