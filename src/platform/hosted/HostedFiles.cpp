@@ -146,42 +146,51 @@ std::optional<std::string> HostedFiles::findComponent(const DriveConfig& drive,
     return std::nullopt;
 }
 
+namespace {
+
+// "/a/b/c" → "/a/b" and "c"; host paths here are always absolute and never end in "/".
+std::pair<std::string, std::string> splitHost(const std::string& hostPath) {
+    const std::size_t slash = hostPath.rfind('/');
+    if (slash == std::string::npos) return {".", hostPath};
+    return {slash == 0 ? "/" : hostPath.substr(0, slash), hostPath.substr(slash + 1)};
+}
+
+}  // namespace
+
 void HostedFiles::renamed(const std::string& from,
                           const std::optional<FolderListings::Stamp>& sourceBefore,
                           const std::string& to,
-                          const std::optional<FolderListings::Stamp>& targetBefore) {
-    const std::filesystem::path source(from);
-    const std::filesystem::path target(to);
-    if (source.parent_path() == target.parent_path()) {
+                          const std::optional<FolderListings::Stamp>& targetBefore, bool folder) {
+    const auto [sourceFolder, sourceName] = splitHost(from);
+    const auto [targetFolder, targetName] = splitHost(to);
+    if (sourceFolder == targetFolder) {
         if (sourceBefore)
-            m_listings.renamed(source.parent_path().string(), source.filename().string(),
-                               target.filename().string(), *sourceBefore);
+            m_listings.renamed(sourceFolder, sourceName, targetName, *sourceBefore);
         else
-            m_listings.forget(source.parent_path().string());
+            m_listings.forget(sourceFolder);
     } else {
         afterChange(from, sourceBefore, false);
         afterChange(to, targetBefore, true);
     }
     // A renamed folder takes the listings below it along to a new path.
-    m_listings.forgetTree(from);
+    if (folder) m_listings.forgetTree(from);
 }
 
 std::optional<FolderListings::Stamp> HostedFiles::beforeChange(const std::string& hostPath) const {
-    return FolderListings::stampNow(std::filesystem::path(hostPath).parent_path().string());
+    return FolderListings::stampNow(splitHost(hostPath).first);
 }
 
 void HostedFiles::afterChange(const std::string& hostPath,
                               const std::optional<FolderListings::Stamp>& before, bool added) {
-    const std::filesystem::path path(hostPath);
-    const std::string folder = path.parent_path().string();
+    const auto [folder, name] = splitHost(hostPath);
     if (!before) {
         m_listings.forget(folder);
         return;
     }
     if (added)
-        m_listings.added(folder, path.filename().string(), *before);
+        m_listings.added(folder, name, *before);
     else
-        m_listings.removed(folder, path.filename().string(), *before);
+        m_listings.removed(folder, name, *before);
 }
 
 std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& path) {
@@ -537,7 +546,8 @@ ErrorCode HostedFiles::moveFile(const std::string& from, const std::string& to) 
         const auto sourceBefore = beforeChange(source->host);
         const auto targetBefore = beforeChange(destination);
         if (::rename(source->host.c_str(), destination.c_str()) == 0) {
-            renamed(source->host, sourceBefore, destination, targetBefore);
+            renamed(source->host, sourceBefore, destination, targetBefore,
+                    S_ISDIR(source->status.st_mode));
             return kErrorSuccess;
         }
     }
@@ -560,7 +570,8 @@ ErrorCode HostedFiles::replaceFile(const std::string& from, const std::string& t
     const auto sourceBefore = beforeChange(source->host);
     const auto targetBefore = beforeChange(target->host);
     if (::rename(source->host.c_str(), target->host.c_str()) != 0) return errorFromErrno(errno);
-    renamed(source->host, sourceBefore, target->host, targetBefore);
+    renamed(source->host, sourceBefore, target->host, targetBefore,
+            S_ISDIR(source->status.st_mode));
     return kErrorSuccess;
 }
 

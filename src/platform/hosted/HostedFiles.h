@@ -102,7 +102,8 @@ class HostedFiles final : public Files {
     void afterChange(const std::string& hostPath,
                      const std::optional<FolderListings::Stamp>& before, bool added);
     void renamed(const std::string& from, const std::optional<FolderListings::Stamp>& sourceBefore,
-                 const std::string& to, const std::optional<FolderListings::Stamp>& targetBefore);
+                 const std::string& to, const std::optional<FolderListings::Stamp>& targetBefore,
+                 bool folder);
     ErrorCode copyContent(const std::string& from, const std::string& to, bool failIfExists);
 
     MachineConfig& m_machine;
