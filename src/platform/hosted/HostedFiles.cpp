@@ -214,31 +214,33 @@ std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& pat
         result.status = status;
         return result;
     }
-    if (!hostStat(root->hostDir, status) || !S_ISDIR(status.st_mode)) return result;
+    // A new file in a folder spelt as stored (every file an extraction writes): one more stat
+    // settles the folder (and that the drive has its media), and only the last name is looked
+    // for, its exact spelling being known to be missing.
+    std::size_t start = 0;
+    bool lastExactMissing = false;
+    struct stat folder {};
+    if (parsed->components.size() > 1 && hostStat(direct.substr(0, direct.rfind('/')), folder) &&
+        S_ISDIR(folder.st_mode)) {
+        start = parsed->components.size() - 1;
+        lastExactMissing = true;
+        result.host = direct.substr(0, direct.rfind('/'));
+        result.storedNames.assign(parsed->components.begin(), parsed->components.end() - 1);
+        result.status = folder;
+    } else {
+        if (!hostStat(root->hostDir, status) || !S_ISDIR(status.st_mode)) return result;
+        result.status = status;
+    }
     result.mediaPresent = true;
     result.parentExists = parsed->components.empty();
     result.exists = true;
-    result.status = status;
 
-    // A new file in a folder spelt as stored (every file an extraction writes): one more stat
-    // settles the folder, and only the last name is looked for.
-    std::size_t start = 0;
-    if (parsed->components.size() > 1) {
-        const std::string parent = direct.substr(0, direct.rfind('/'));
-        struct stat folder {};
-        if (hostStat(parent, folder) && S_ISDIR(folder.st_mode)) {
-            start = parsed->components.size() - 1;
-            result.host = parent;
-            result.storedNames.assign(parsed->components.begin(), parsed->components.end() - 1);
-            result.status = folder;
-        }
-    }
     for (std::size_t i = start; i < parsed->components.size(); ++i) {
         const std::string& component = parsed->components[i];
         const bool last = i + 1 == parsed->components.size();
         if (result.exists) {
             std::string exact = joinHost(result.host, component);
-            if (hostStat(exact, status)) {
+            if (!(last && lastExactMissing) && hostStat(exact, status)) {
                 result.host = std::move(exact);
                 result.storedNames.push_back(component);
                 result.status = status;
@@ -389,7 +391,13 @@ OpenResult HostedFiles::open(const std::string& path, OpenMode mode) {
         return result;
     }
     const auto before = target->exists ? std::nullopt : beforeChange(target->host);
-    const int fd = ::open(target->host.c_str(), openFlags(mode), 0644);
+    int flags = openFlags(mode);
+    // Truncating a file that is empty already changes nothing, yet makes ext4 write the file out
+    // when it is closed (its guard for files replaced by truncation): a temporary file that was
+    // just made empty would cost a flush each.
+    if (target->exists && S_ISREG(target->status.st_mode) && target->status.st_size == 0)
+        flags &= ~O_TRUNC;
+    const int fd = ::open(target->host.c_str(), flags, 0644);
     if (fd < 0) {
         result.error = errorFromErrno(errno);
         return result;
