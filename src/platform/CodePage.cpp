@@ -34,6 +34,8 @@ std::optional<std::string> convert(const char* to, const char* from, const std::
         }
     }
     out.resize(out.size() - outLeft);
+    // Names are kept by the thousand (an archive's directory): none keeps its spare room.
+    out.shrink_to_fit();
     return out;
 }
 
