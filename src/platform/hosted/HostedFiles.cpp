@@ -193,6 +193,21 @@ void HostedFiles::afterChange(const std::string& hostPath,
         m_listings.removed(folder, name, *before);
 }
 
+std::string HostedFiles::folderKey(const WindowsPath& path) {
+    std::string key(1, path.drive);
+    for (std::size_t i = 0; i + 1 < path.components.size(); ++i) key += "\\" + path.components[i];
+    return key;
+}
+
+bool HostedFiles::memoStillHolds(const FolderMemo& memo, struct stat& folder) const {
+    if (!hostStat(memo.host, folder) || !S_ISDIR(folder.st_mode)) return false;
+    for (const auto& [dir, stamp] : memo.looked) {
+        const auto now = FolderListings::stampNow(dir);
+        if (!now || !(*now == stamp)) return false;
+    }
+    return true;
+}
+
 std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& path) {
     auto parsed = parseWindowsPath(path);
     if (!parsed) return std::nullopt;
@@ -219,6 +234,7 @@ std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& pat
     // for, its exact spelling being known to be missing.
     std::size_t start = 0;
     bool lastExactMissing = false;
+    std::string key;
     struct stat folder {};
     if (parsed->components.size() > 1 && hostStat(direct.substr(0, direct.rfind('/')), folder) &&
         S_ISDIR(folder.st_mode)) {
@@ -227,7 +243,16 @@ std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& pat
         result.host = direct.substr(0, direct.rfind('/'));
         result.storedNames.assign(parsed->components.begin(), parsed->components.end() - 1);
         result.status = folder;
-    } else {
+    } else if (parsed->components.size() > 1) {
+        key = folderKey(*parsed);
+        if (m_folderMemo && m_folderMemo->key == key && memoStillHolds(*m_folderMemo, folder)) {
+            start = parsed->components.size() - 1;
+            result.host = m_folderMemo->host;
+            result.storedNames = m_folderMemo->storedNames;
+            result.status = folder;
+        }
+    }
+    if (start == 0) {
         if (!hostStat(root->hostDir, status) || !S_ISDIR(status.st_mode)) return result;
         result.status = status;
     }
@@ -235,6 +260,7 @@ std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& pat
     result.parentExists = parsed->components.empty();
     result.exists = true;
 
+    std::vector<std::pair<std::string, FolderListings::Stamp>> looked;
     for (std::size_t i = start; i < parsed->components.size(); ++i) {
         const std::string& component = parsed->components[i];
         const bool last = i + 1 == parsed->components.size();
@@ -245,6 +271,7 @@ std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& pat
                 result.storedNames.push_back(component);
                 result.status = status;
             } else if (auto stored = findComponent(*root, result.host, result.status, component)) {
+                looked.emplace_back(result.host, FolderListings::stampOf(result.status));
                 result.host = joinHost(result.host, *stored);
                 result.storedNames.push_back(*stored);
                 hostStat(result.host, result.status);
@@ -254,6 +281,9 @@ std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& pat
                 result.host = joinHost(result.host, component);
             }
             if (result.exists && last) result.parentExists = true;
+            if (result.exists && i + 2 == parsed->components.size() && !looked.empty() &&
+                S_ISDIR(result.status.st_mode))
+                m_folderMemo = FolderMemo{key, result.host, result.storedNames, looked};
         } else {
             result.host = joinHost(result.host, component);
         }
