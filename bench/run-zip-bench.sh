@@ -95,7 +95,8 @@ for name in "${names[@]}"; do
         "$(stat -c %s "$work/ours-$name-6.zip")" "$(stat -c %s "$work/iz-$name-6.zip")"
 done
 
-# Files in one folder: the time per file must stay flat as the folder grows.
+# Files in one folder: the time per file must stay flat as the folder grows. Each extraction is
+# run five times and the CPU times summed: one run of 1,000 files is near the clock's resolution.
 counts=(1000 4000)
 [ -n "$smoke" ] && counts=(100 400)
 declare -A flat
@@ -104,11 +105,15 @@ for count in "${counts[@]}"; do
     mkdir -p "$dir/one"
     for ((i = 0; i < count; i++)); do echo "$i" >"$dir/one/f$i.txt"; done
     (cd "$dir" && zip -q -r -0 "$work/flat-$count.zip" one)
-    mkdir -p "$dir/out"
-    read -r _ flat[$count] _ <<<"$(measure "$brxzip" x -d "$dir/out" "$work/flat-$count.zip")"
+    flat[$count]=0
+    for run in 1 2 3 4 5; do
+        rm -rf "$dir/out" && mkdir -p "$dir/out"
+        read -r _ cpu _ <<<"$(measure "$brxzip" x -d "$dir/out" "$work/flat-$count.zip")"
+        flat[$count]=$(awk -v a="${flat[$count]}" -v b="$cpu" 'BEGIN { print a + b }')
+    done
     rm -rf "$dir"
 done
-printf 'one folder: %s files %.2f cpu-s, %s files %.2f cpu-s, ratio %s (4x the files)\n' \
+printf 'one folder, 5 runs: %s files %.2f cpu-s, %s files %.2f cpu-s, ratio %s (4x the files)\n' \
     "${counts[0]}" "${flat[${counts[0]}]}" "${counts[1]}" "${flat[${counts[1]}]}" \
     "$(ratio "${flat[${counts[1]}]}" "${flat[${counts[0]}]}")"
 
