@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <vector>
 
 namespace brx::platform {
 
@@ -14,11 +15,30 @@ struct IconvCloser {
     void operator()(void* handle) const { iconv_close(static_cast<iconv_t>(handle)); }
 };
 
+// One converter per direction and thread, opened once: a write of many thousand files converts
+// every name, and opening a converter costs more than converting a name.
+iconv_t converter(const char* to, const char* from) {
+    struct Open {
+        const char* to;
+        const char* from;
+        std::unique_ptr<void, IconvCloser> handle;
+    };
+    thread_local std::vector<Open> open;
+    for (const Open& known : open)
+        if (known.to == to && known.from == from) {
+            iconv(known.handle.get(), nullptr, nullptr, nullptr, nullptr);  // back to the start
+            return known.handle.get();
+        }
+    iconv_t raw = iconv_open(to, from);
+    if (raw == reinterpret_cast<iconv_t>(-1)) return raw;
+    open.push_back({to, from, std::unique_ptr<void, IconvCloser>(raw)});
+    return raw;
+}
+
 // Converts all of `text`; nullopt when a character has no form in the target code page.
 std::optional<std::string> convert(const char* to, const char* from, const std::string& text) {
-    iconv_t raw = iconv_open(to, from);
+    iconv_t raw = converter(to, from);
     if (raw == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::unique_ptr<void, IconvCloser> handle(raw);
     std::string out(text.size() * 4 + 4, '\0');
     char* in = const_cast<char*>(text.data());
     std::size_t inLeft = text.size();
@@ -34,6 +54,8 @@ std::optional<std::string> convert(const char* to, const char* from, const std::
         }
     }
     out.resize(out.size() - outLeft);
+    // Names are kept by the thousand (an archive's directory): none keeps its spare room.
+    out.shrink_to_fit();
     return out;
 }
 

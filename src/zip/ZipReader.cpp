@@ -360,6 +360,8 @@ class ZipExtractJob : public ArchiveInput {
     }
 
     void createFolders(const std::string& folder) {
+        // Entries come folder by folder: the folder of the entry before is there already.
+        if (folder == m_madeFolder) return;
         for (std::size_t pos = folder.find('\\', 3); pos != std::string::npos;
              pos = folder.find('\\', pos + 1)) {
             const std::string prefix = folder.substr(0, pos);
@@ -367,6 +369,7 @@ class ZipExtractJob : public ArchiveInput {
             if (prefix.size() > 2 && !files().isDirectory(prefix))
                 (void)files().createDirectory(prefix);
         }
+        m_madeFolder = folder;
     }
 
     bool processEntry(TZipHeaderInfo& entry) {
@@ -632,6 +635,7 @@ class ZipExtractJob : public ArchiveInput {
     std::vector<unsigned char> m_buffer;
     std::vector<unsigned char> m_output;
     std::optional<Inflater> m_inflater;
+    std::string m_madeFolder;  // the folder last made or found by createFolders
     // Every file written so far, by its name on disk, with the entry it came from.
     std::map<std::string, Extracted> m_extracted;
 };

@@ -118,6 +118,7 @@ class ZipWriteJob : public ZipJob {
             [this](const ArchiveOutput::Part& part, int index) { partDone(part, index); });
         try {
             output.open(firstPart());
+            m_newEntries.reserve(m_items.size() + m_oldEntries.size());
             writeEntries(output, update);
             writeDirectory(output);
             output.close();
@@ -874,7 +875,8 @@ class ZipWriteJob : public ZipJob {
         m_engine.m_openPart = parts - 1;
     }
 
-    std::vector<SourceItem> m_items;
+    // A deque grows without copying: a list of many thousand files never exists twice.
+    std::deque<SourceItem> m_items;
     std::vector<TZipHeaderInfo> m_oldEntries;
     std::vector<TZipHeaderInfo> m_newEntries;
     std::unordered_set<std::string> m_seenNames;  // stored names, with their case

@@ -366,6 +366,18 @@ TEST(HostedFiles, KeptFolderListingsSeeEveryChange) {
     EXPECT_EQ(files.removeDirectory("C:\\data\\sub"), kErrorSuccess);
     EXPECT_EQ(stored("c:\\data\\SUB\\"), "(missing)");
 
+    // Folders reached by their aliases, changed from outside between two files of theirs.
+    std::filesystem::create_directories(host + "/Long folder one");
+    onHost("Long folder one/a.txt");
+    EXPECT_EQ(stored("C:\\DATA\\LONGFO~1\\A.TXT"), "C:\\Data\\Long folder one\\a.txt");
+    std::filesystem::rename(host + "/Long folder one", host + "/Elsewhere");
+    std::filesystem::create_directories(host + "/Long folder two");
+    onHost("Long folder two/b.txt");
+    EXPECT_EQ(stored("C:\\DATA\\LONGFO~1\\B.TXT"), "C:\\Data\\Long folder two\\b.txt");
+    std::filesystem::create_directories(host + "/LONGFO~1");
+    onHost("LONGFO~1/b.txt");
+    EXPECT_EQ(stored("C:\\DATA\\LONGFO~1\\B.TXT"), "C:\\Data\\LONGFO~1\\b.txt");
+
     // Names that differ only in case resolve as before: the exact spelling first.
     onHost("Mark.h");
     onHost("MARK.h");

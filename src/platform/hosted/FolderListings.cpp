@@ -31,17 +31,26 @@ std::optional<FolderListings::Stamp> FolderListings::stampNow(const std::string&
 }
 
 void FolderListings::Listing::assign(std::vector<std::string> names) {
-    m_names = std::move(names);
     m_byFold.clear();
-    for (const auto& name : m_names) m_byFold[upperCase(name)].push_back(name);
+    for (const auto& name : names) m_byFold[upperCase(name)].push_back(name);
+    m_names = std::move(names);
     m_aliases.reset();
+}
+
+const std::vector<std::string>& FolderListings::Listing::names() {
+    if (!m_names) {
+        m_names.emplace();
+        for (const auto& [fold, spellings] : m_byFold)
+            m_names->insert(m_names->end(), spellings.begin(), spellings.end());
+    }
+    return *m_names;
 }
 
 void FolderListings::Listing::add(const std::string& name) {
     auto& spellings = m_byFold[upperCase(name)];
     if (std::find(spellings.begin(), spellings.end(), name) != spellings.end()) return;
     spellings.push_back(name);
-    m_names.push_back(name);
+    m_names.reset();
     m_aliases.reset();
 }
 
@@ -53,7 +62,7 @@ void FolderListings::Listing::remove(const std::string& name) {
     if (spelling == spellings.end()) return;
     spellings.erase(spelling);
     if (spellings.empty()) m_byFold.erase(fold);
-    m_names.erase(std::find(m_names.begin(), m_names.end(), name));
+    m_names.reset();
     m_aliases.reset();
 }
 

@@ -34,7 +34,8 @@ class FolderListings {
 
     class Listing {
       public:
-        const std::vector<std::string>& names() const { return m_names; }
+        // Every name, in no particular order; made afresh after a change.
+        const std::vector<std::string>& names();
         // The first name that folds to `folded` (upper case), in listing order.
         const std::string* findFolded(const std::string& folded) const;
         bool contains(const std::string& name) const;
@@ -48,8 +49,9 @@ class FolderListings {
         void add(const std::string& name);
         void remove(const std::string& name);
 
-        std::vector<std::string> m_names;
-        // Folded name -> the spellings with that fold, in listing order.
+        std::optional<std::vector<std::string>> m_names;
+        // Folded name -> the spellings with that fold, in listing order. Changes cost the same
+        // in a folder of any size: no list of all names is searched.
         std::unordered_map<std::string, std::vector<std::string>> m_byFold;
         std::optional<std::vector<std::string>> m_aliases;
     };

@@ -148,42 +148,66 @@ std::optional<std::string> HostedFiles::findComponent(const DriveConfig& drive,
     return std::nullopt;
 }
 
+namespace {
+
+// "/a/b/c" → "/a/b" and "c"; host paths here are always absolute and never end in "/".
+std::pair<std::string, std::string> splitHost(const std::string& hostPath) {
+    const std::size_t slash = hostPath.rfind('/');
+    if (slash == std::string::npos) return {".", hostPath};
+    return {slash == 0 ? "/" : hostPath.substr(0, slash), hostPath.substr(slash + 1)};
+}
+
+}  // namespace
+
 void HostedFiles::renamed(const std::string& from,
                           const std::optional<FolderListings::Stamp>& sourceBefore,
                           const std::string& to,
-                          const std::optional<FolderListings::Stamp>& targetBefore) {
-    const std::filesystem::path source(from);
-    const std::filesystem::path target(to);
-    if (source.parent_path() == target.parent_path()) {
+                          const std::optional<FolderListings::Stamp>& targetBefore, bool folder) {
+    const auto [sourceFolder, sourceName] = splitHost(from);
+    const auto [targetFolder, targetName] = splitHost(to);
+    if (sourceFolder == targetFolder) {
         if (sourceBefore)
-            m_listings.renamed(source.parent_path().string(), source.filename().string(),
-                               target.filename().string(), *sourceBefore);
+            m_listings.renamed(sourceFolder, sourceName, targetName, *sourceBefore);
         else
-            m_listings.forget(source.parent_path().string());
+            m_listings.forget(sourceFolder);
     } else {
         afterChange(from, sourceBefore, false);
         afterChange(to, targetBefore, true);
     }
     // A renamed folder takes the listings below it along to a new path.
-    m_listings.forgetTree(from);
+    if (folder) m_listings.forgetTree(from);
 }
 
 std::optional<FolderListings::Stamp> HostedFiles::beforeChange(const std::string& hostPath) const {
-    return FolderListings::stampNow(std::filesystem::path(hostPath).parent_path().string());
+    return FolderListings::stampNow(splitHost(hostPath).first);
 }
 
 void HostedFiles::afterChange(const std::string& hostPath,
                               const std::optional<FolderListings::Stamp>& before, bool added) {
-    const std::filesystem::path path(hostPath);
-    const std::string folder = path.parent_path().string();
+    const auto [folder, name] = splitHost(hostPath);
     if (!before) {
         m_listings.forget(folder);
         return;
     }
     if (added)
-        m_listings.added(folder, path.filename().string(), *before);
+        m_listings.added(folder, name, *before);
     else
-        m_listings.removed(folder, path.filename().string(), *before);
+        m_listings.removed(folder, name, *before);
+}
+
+std::string HostedFiles::folderKey(const WindowsPath& path) {
+    std::string key(1, path.drive);
+    for (std::size_t i = 0; i + 1 < path.components.size(); ++i) key += "\\" + path.components[i];
+    return key;
+}
+
+bool HostedFiles::memoStillHolds(const FolderMemo& memo, struct stat& folder) const {
+    if (!hostStat(memo.host, folder) || !S_ISDIR(folder.st_mode)) return false;
+    for (const auto& [dir, stamp] : memo.looked) {
+        const auto now = FolderListings::stampNow(dir);
+        if (!now || !(*now == stamp)) return false;
+    }
+    return true;
 }
 
 std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& path) {
@@ -207,22 +231,49 @@ std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& pat
         result.status = status;
         return result;
     }
-    if (!hostStat(root->hostDir, status) || !S_ISDIR(status.st_mode)) return result;
+    // A new file in a folder spelt as stored (every file an extraction writes): one more stat
+    // settles the folder (and that the drive has its media), and only the last name is looked
+    // for, its exact spelling being known to be missing.
+    std::size_t start = 0;
+    bool lastExactMissing = false;
+    std::string key;
+    struct stat folder {};
+    if (parsed->components.size() > 1 && hostStat(direct.substr(0, direct.rfind('/')), folder) &&
+        S_ISDIR(folder.st_mode)) {
+        start = parsed->components.size() - 1;
+        lastExactMissing = true;
+        result.host = direct.substr(0, direct.rfind('/'));
+        result.storedNames.assign(parsed->components.begin(), parsed->components.end() - 1);
+        result.status = folder;
+    } else if (parsed->components.size() > 1) {
+        key = folderKey(*parsed);
+        if (m_folderMemo && m_folderMemo->key == key && memoStillHolds(*m_folderMemo, folder)) {
+            start = parsed->components.size() - 1;
+            result.host = m_folderMemo->host;
+            result.storedNames = m_folderMemo->storedNames;
+            result.status = folder;
+        }
+    }
+    if (start == 0) {
+        if (!hostStat(root->hostDir, status) || !S_ISDIR(status.st_mode)) return result;
+        result.status = status;
+    }
     result.mediaPresent = true;
     result.parentExists = parsed->components.empty();
     result.exists = true;
-    result.status = status;
 
-    for (std::size_t i = 0; i < parsed->components.size(); ++i) {
+    std::vector<std::pair<std::string, FolderListings::Stamp>> looked;
+    for (std::size_t i = start; i < parsed->components.size(); ++i) {
         const std::string& component = parsed->components[i];
         const bool last = i + 1 == parsed->components.size();
         if (result.exists) {
             std::string exact = joinHost(result.host, component);
-            if (hostStat(exact, status)) {
+            if (!(last && lastExactMissing) && hostStat(exact, status)) {
                 result.host = std::move(exact);
                 result.storedNames.push_back(component);
                 result.status = status;
             } else if (auto stored = findComponent(*root, result.host, result.status, component)) {
+                looked.emplace_back(result.host, FolderListings::stampOf(result.status));
                 result.host = joinHost(result.host, *stored);
                 result.storedNames.push_back(*stored);
                 hostStat(result.host, result.status);
@@ -232,6 +283,9 @@ std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& pat
                 result.host = joinHost(result.host, component);
             }
             if (result.exists && last) result.parentExists = true;
+            if (result.exists && i + 2 == parsed->components.size() && !looked.empty() &&
+                S_ISDIR(result.status.st_mode))
+                m_folderMemo = FolderMemo{key, result.host, result.storedNames, looked};
         } else {
             result.host = joinHost(result.host, component);
         }
@@ -369,7 +423,13 @@ OpenResult HostedFiles::open(const std::string& path, OpenMode mode) {
         return result;
     }
     const auto before = target->exists ? std::nullopt : beforeChange(target->host);
-    const int fd = ::open(target->host.c_str(), openFlags(mode), 0644);
+    int flags = openFlags(mode);
+    // Truncating a file that is empty already changes nothing, yet makes ext4 write the file out
+    // when it is closed (its guard for files replaced by truncation): a temporary file that was
+    // just made empty would cost a flush each.
+    if (target->exists && S_ISREG(target->status.st_mode) && target->status.st_size == 0)
+        flags &= ~O_TRUNC;
+    const int fd = ::open(target->host.c_str(), flags, 0644);
     if (fd < 0) {
         result.error = errorFromErrno(errno);
         return result;
@@ -534,7 +594,8 @@ ErrorCode HostedFiles::moveFile(const std::string& from, const std::string& to) 
         const auto sourceBefore = beforeChange(source->host);
         const auto targetBefore = beforeChange(destination);
         if (::rename(source->host.c_str(), destination.c_str()) == 0) {
-            renamed(source->host, sourceBefore, destination, targetBefore);
+            renamed(source->host, sourceBefore, destination, targetBefore,
+                    S_ISDIR(source->status.st_mode));
             return kErrorSuccess;
         }
     }
@@ -557,7 +618,8 @@ ErrorCode HostedFiles::replaceFile(const std::string& from, const std::string& t
     const auto sourceBefore = beforeChange(source->host);
     const auto targetBefore = beforeChange(target->host);
     if (::rename(source->host.c_str(), target->host.c_str()) != 0) return errorFromErrno(errno);
-    renamed(source->host, sourceBefore, target->host, targetBefore);
+    renamed(source->host, sourceBefore, target->host, targetBefore,
+            S_ISDIR(source->status.st_mode));
     return kErrorSuccess;
 }
 

@@ -103,10 +103,24 @@ class HostedFiles final : public Files {
     void afterChange(const std::string& hostPath,
                      const std::optional<FolderListings::Stamp>& before, bool added);
     void renamed(const std::string& from, const std::optional<FolderListings::Stamp>& sourceBefore,
-                 const std::string& to, const std::optional<FolderListings::Stamp>& targetBefore);
+                 const std::string& to, const std::optional<FolderListings::Stamp>& targetBefore,
+                 bool folder);
     ErrorCode copyContent(const std::string& from, const std::string& to, bool failIfExists);
 
+    // The folder of the last path that needed a name looked up without regard to case or by
+    // its alias (a profile reached as C:\DOCUME~1\ADMINI~1\...): the next file of the same
+    // folder starts there. It holds while the folders whose names were looked up are unchanged.
+    struct FolderMemo {
+        std::string key;  // drive and the folder's components, as given
+        std::string host;
+        std::vector<std::string> storedNames;
+        std::vector<std::pair<std::string, FolderListings::Stamp>> looked;
+    };
+    static std::string folderKey(const WindowsPath& path);
+    bool memoStillHolds(const FolderMemo& memo, struct stat& folder) const;
+
     MachineConfig& m_machine;
+    std::optional<FolderMemo> m_folderMemo;
     // Whether a drive's host directory is an NTFS volume (ntfs-3g), which keeps DOS attributes
     // itself. A mount does not change its kind while the program runs.
     mutable std::map<std::string, bool> m_ntfsVolumes;
