@@ -4,8 +4,8 @@
 //   brxmachine create DIR [--edition 2000|nt] [--user NAME] [--no-demo-files] [--no-diskette]
 //   brxmachine status DIR
 //   brxmachine boot DIR      starts the machine: applies the pending hive replacements
-//   brxmachine attach ROOT DIR [--user NAME] [--program WINPATH] [--edition 2000|nt]
-//                              [--diskette HOSTDIR]
+//   brxmachine attach ROOT DIR [--user NAME] [--sid SID] [--program WINPATH]
+//                              [--edition 2000|nt] [--diskette HOSTDIR]
 //                            describes the Windows partition mounted at ROOT in DIR/machine.ini
 #include <cstdio>
 #include <filesystem>
@@ -29,8 +29,8 @@ constexpr const char* kUsage =
     "[--no-diskette]\n"
     "       brxmachine status DIR\n"
     "       brxmachine boot DIR\n"
-    "       brxmachine attach ROOT DIR [--user NAME] [--program WINPATH] [--edition 2000|nt] "
-    "[--diskette HOSTDIR]\n";
+    "       brxmachine attach ROOT DIR [--user NAME] [--sid SID] [--program WINPATH] "
+    "[--edition 2000|nt] [--diskette HOSTDIR]\n";
 
 constexpr const char* kHelp =
     "\n"
@@ -42,6 +42,9 @@ constexpr const char* kHelp =
     "          DIR/machine.ini, from what the partition holds (it is only read): the Windows\n"
     "          directory, edition, computer name, users, hives, environment and program.\n"
     "          --user picks a profile (default: the one whose NTUSER.DAT changed last),\n"
+    "          --sid picks the user by SID; with --user it names the user of a partition\n"
+    "          whose SOFTWARE hive and its repair copy are both unreadable (the profile\n"
+    "          folder is looked for under Documents and Settings and Profiles),\n"
     "          --program gives the program's Windows path when it is not found under Program\n"
     "          Files, --diskette gives the host folder of a diskette drive A:\n";
 
@@ -177,6 +180,8 @@ int attach(const std::vector<std::string>& args) {
         const std::string& option = args[i];
         if (option == "--user")
             options.user = valueOf(args, i);
+        else if (option == "--sid")
+            options.sid = valueOf(args, i);
         else if (option == "--program")
             options.programPath = valueOf(args, i);
         else if (option == "--edition")

@@ -1,5 +1,6 @@
 #include "app/brxzip.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
@@ -33,6 +34,24 @@ struct Options {
 struct UsageError {
     std::string text;
 };
+
+// A message about host files in the host's own terms: "Unable to create Z:\home\a b\x.zip" reads
+// "Unable to create /home/a b/x.zip". A path runs to the end of the line or to the ": " after which
+// the message says what became of it. Other machines keep their Windows paths.
+std::string hostMessage(bool hostMode, const std::string& text) {
+    if (!hostMode) return text;
+    std::string shown;
+    std::size_t at = 0;
+    for (std::size_t drive; (drive = text.find("Z:\\", at)) != std::string::npos;) {
+        shown.append(text, at, drive - at);
+        std::size_t end = text.find_first_of("\n", drive);
+        if (end == std::string::npos) end = text.size();
+        end = std::min(end, text.find(": ", drive + 2));
+        for (std::size_t i = drive + 2; i < end; ++i) shown += text[i] == '\\' ? '/' : text[i];
+        at = end;
+    }
+    return shown.append(text, at, std::string::npos);
+}
 
 class Command {
   public:
@@ -93,7 +112,7 @@ class Command {
         const int added = m_engine.WriteArchive();
         const bool skipped = !m_engine.Skipped().empty();
         reportSkipped();
-        m_out << added << " files added to " << m_engine.ZipName() << "\n";
+        m_out << added << " files added to " << shownText(m_engine.ZipName()) << "\n";
         return missing || skipped ? 1 : 0;
     }
 
@@ -163,8 +182,10 @@ class Command {
     }
 
     void reportSkipped() {
-        for (const auto& line : m_engine.Skipped()) m_err << line << "\n";
+        for (const auto& line : m_engine.Skipped()) m_err << shownText(line) << "\n";
     }
+
+    std::string shownText(const std::string& text) const { return hostMessage(m_hostMode, text); }
 
     platform::Platform& m_platform;
     zip::ZipEngine m_engine;
@@ -230,7 +251,7 @@ int RunBrxzip(platform::Platform& platform, bool hostMode,
         err << "brxzip: " << error.text << "\n" << kUsage;
         return 2;
     } catch (const Error& error) {
-        err << error.what() << "\n";
+        err << hostMessage(hostMode, error.what()) << "\n";
         return 1;
     } catch (const std::invalid_argument&) {
         err << "brxzip: a number was expected\n" << kUsage;

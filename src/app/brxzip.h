@@ -5,7 +5,8 @@
 //   [--machine DIR] x [-P PASSWORD] [-j] [-d DIR] ARCHIVE [MASK...]
 //
 // Without --machine, paths are host paths and the host root is drive Z:, so names are stored as
-// "Z:/home/...". With --machine, paths are Windows paths on that machine.
+// "Z:/home/..."; messages name host files by their host paths ("/home/..."). With --machine,
+// paths, also in messages, are Windows paths on that machine.
 #pragma once
 
 #include <iosfwd>

@@ -93,7 +93,7 @@ std::optional<std::string> BackupSets::ChooseSetDirectory(const SetRequest& requ
         const std::string directory = target + name + "\\";
         create(directory);
         MarkUnfinished(directory);
-        S = Rotate(S, request.maxNum, request.keep);
+        S = Rotate(S, request.maxNum, request.keep, directory);
         Record(S, directory);
         return directory;
     }
@@ -108,20 +108,30 @@ std::optional<std::string> BackupSets::ChooseSetDirectory(const SetRequest& requ
         }
     }
     int S = found ? static_cast<int>(entries.size()) : static_cast<int>(entries.size()) + 1;
-    S = Rotate(S, request.maxNum, request.keep);
+    S = Rotate(S, request.maxNum, request.keep, target);
     if (found) S = Shift(found, request.maxNum);
     Record(S, target);
     return target;
 }
 
-int BackupSets::Rotate(int S, int maxNum, int keep) {
+int BackupSets::Rotate(int S, int maxNum, int keep, const std::string& writing) {
     if (maxNum >= S) return S;
-    if (auto oldest = Read(std::to_string(keep + 1))) RemoveOldest(CheckPath(*oldest));
+    if (auto oldest = Read(std::to_string(keep + 1))) RemoveOldest(CheckPath(*oldest), writing);
     return Shift(keep + 1, maxNum);
 }
 
-void BackupSets::RemoveOldest(const std::string& directory) {
+SystemPlaces BackupSets::System() {
+    // The settings file lives in the program's directory.
+    return {CheckPath(m_platform.system().windowsDirectory()), platform::folderPart(m_file)};
+}
+
+void BackupSets::RemoveOldest(const std::string& directory, const std::string& writing) {
     auto& files = m_platform.files();
+    // The oldest set only loses its entry when its files are the system's or the program's, or
+    // when it is the set this run writes into.
+    if (HoldsTheSystem(directory, System()) ||
+        platform::upperCase(directory) == platform::upperCase(CheckPath(writing)))
+        return;
     // Only the files directly in the set go without asking; subdirectories may hold other
     // things the user put there.
     for (const auto& entry : files.find(directory + "*")) {
@@ -134,8 +144,13 @@ void BackupSets::RemoveOldest(const std::string& directory) {
     if (files.removeDirectory(RemoveBackSl(directory)) == platform::kErrorSuccess) return;
     // No is the default: an unattended run must not wipe folders nobody has looked at.
     if (m_ui.AskYesNo(SubdirectoryQuestionCaption(directory), SubdirectoryQuestionText(directory),
-                      core::MessageIcon::Question, core::Answer::No))
-        DeleteSubDirs(files, directory, {[this] { m_ui.Pump(); }, {}});
+                      core::MessageIcon::Question, core::Answer::No)) {
+        // Other sets (the new one among them), Windows and the program may lie below the
+        // oldest set; they stay.
+        auto kept = KeptDirectories(directory, Entries(), System());
+        kept.push_back(platform::upperCase(CheckPath(writing)));
+        DeleteSetSubDirs(files, directory, kept, {[this] { m_ui.Pump(); }, {}});
+    }
 }
 
 int BackupSets::Shift(int from, int maxNum) {

@@ -12,6 +12,10 @@
 // never taken for "Most Recent Backup", and the next start removes the temporary archive files
 // ("*~brx") that the killed run left in it. A run killed between making its set and listing it
 // leaves a marked set that the next start lists.
+//
+// Rotation deletes the oldest set as the Backup Manager's Delete does: never with another
+// listed set, the set being written, Windows or the program below it, and a set that is a drive
+// root, the Windows directory or the program's directory only loses its entry.
 #pragma once
 
 #include <functional>
@@ -19,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/Deleting.h"
 #include "core/Settings.h"
 #include "core/Ui.h"
 #include "platform/Platform.h"
@@ -119,8 +124,10 @@ class BackupSets {
     std::optional<std::string> AskName(const std::string& built);
     std::string BuildName(const SetRequest& request, int S,
                           const std::vector<std::string>& entries);
-    int Rotate(int S, int maxNum, int keep);
-    void RemoveOldest(const std::string& directory);
+    // `writing` is the set this run writes into; rotation never takes it.
+    int Rotate(int S, int maxNum, int keep, const std::string& writing);
+    void RemoveOldest(const std::string& directory, const std::string& writing);
+    SystemPlaces System();
     int Shift(int from, int maxNum);
     void Record(int S, const std::string& directory);
     void MarkUnfinished(const std::string& directory);

@@ -15,6 +15,12 @@ namespace {
 // that never gets there must not keep the run asking for ever.
 constexpr int kDiskChangerTries = 10;
 
+bool IsDriveQuestion(const std::string& caption, const std::string& prompt) {
+    for (const DriveQuestion& question : {kDiskDriveQuestion, kDisketteDriveQuestion})
+        if (caption == question.caption && prompt == question.prompt) return true;
+    return false;
+}
+
 }  // namespace
 
 Answer UnansweredQuestions::AnswerFor(const Message& message) {
@@ -34,7 +40,8 @@ Answer UnansweredQuestions::AnswerFor(const Message& message) {
 std::optional<std::string> UnansweredQuestions::TextFor(const std::string& caption,
                                                         const std::string& prompt,
                                                         const std::string& initial) {
-    if (Repeats("text\n" + caption + '\n' + prompt + '\n' + initial)) return std::nullopt;
+    const bool repeats = Repeats("text\n" + caption + '\n' + prompt + '\n' + initial);
+    if (repeats || IsDriveQuestion(caption, prompt)) return std::nullopt;
     return initial;
 }
 

@@ -9,7 +9,9 @@
 //    with no work in between counts as its way out (Cancel, or No): the default already led
 //    back to it, and would do so for ever.
 //  - A text dialog (input box, folder chooser) takes its initial text, with the same rule for a
-//    dialog that comes back unchanged.
+//    dialog that comes back unchanged. The dialog that asks for a disk and the letter of its
+//    drive counts as cancelled, as a disk request does: nobody put a disk in, and the drive it
+//    offers is only a guess.
 #pragma once
 
 #include <functional>
@@ -19,6 +21,16 @@
 #include "core/Ui.h"
 
 namespace brx::core {
+
+// The input box that asks for a disk to be put in and for the letter of the drive holding it.
+struct DriveQuestion {
+    const char* caption;
+    const char* prompt;
+};
+inline constexpr DriveQuestion kDiskDriveQuestion = {
+    "Disk Drive", "Please insert a disk and Enter the letter of the Disk Drive."};
+inline constexpr DriveQuestion kDisketteDriveQuestion = {
+    "Diskette Drive", "Please insert a diskette and Enter the letter of the Diskette Drive."};
 
 class UnansweredQuestions {
   public:

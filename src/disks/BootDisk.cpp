@@ -3,22 +3,15 @@
 #include <cctype>
 #include <exception>
 
+#include "core/UnansweredQuestions.h"
 #include "platform/WindowsNames.h"
 
 namespace brx::disks {
 
 namespace {
 
-struct DriveQuestion {
-    const char* caption;
-    const char* prompt;
-};
-
-DriveQuestion DriveQuestionFor(const editions::Edition& edition) {
-    if (edition.IsNT())
-        return {"Disk Drive", "Please insert a disk and Enter the letter of the Disk Drive."};
-    return {"Diskette Drive",
-            "Please insert a diskette and Enter the letter of the Diskette Drive."};
+core::DriveQuestion DriveQuestionFor(const editions::Edition& edition) {
+    return edition.IsNT() ? core::kDiskDriveQuestion : core::kDisketteDriveQuestion;
 }
 
 // The program's directory needs the command interpreter beside cmd.pif for the DOS tools it
@@ -95,12 +88,16 @@ void MakeBootDisk(core::Program& program, WindowServices& window, BootDiskWork& 
         ui.Warn(program.edition.title, kMsgSafeMode);
         return;
     }
-    const DriveQuestion question = DriveQuestionFor(program.edition);
+    const core::DriveQuestion question = DriveQuestionFor(program.edition);
     const auto answer = ui.InputBox(question.caption, question.prompt, "A");
-    if (!answer) return;
     // The format dialog and the copies need a letter; an empty answer ends here as Cancel does.
-    const auto drive = DriveLetterOf(*answer);
-    if (!drive) return;
+    const auto drive = answer ? DriveLetterOf(*answer) : std::nullopt;
+    if (!drive) {
+        // Cancelled, also when nobody was there to name a drive: the run says so.
+        program.run.BeginOperation();
+        program.run.Cancel();
+        return;
+    }
     if (!PrepareProgramDirectory(program, work)) return;
     if (ui.AskYesNo(kCaptionFormat, kMsgFormatQuestion, core::MessageIcon::Question,
                     core::Answer::Yes))

@@ -44,54 +44,8 @@ std::string BackupManager::SetDirectory(int row) const {
     return Rows()[row].parent + Rows()[row].name + "\\";
 }
 
-bool BackupManager::HoldsTheSystem(const std::string& directory) const {
-    const std::string upper = platform::upperCase(directory);
-    const bool driveRoot = upper.size() == 3 && upper[1] == ':';
-    return driveRoot || upper == platform::upperCase(m_program.paths.programDirectory) ||
-           StartsWith(platform::upperCase(m_program.paths.windowsDirectory), upper);
-}
-
-std::vector<std::string> BackupManager::OtherSets(const std::string& directory) {
-    // What must survive the deletion of `directory`, in upper case with a trailing backslash.
-    const std::string self = platform::upperCase(directory);
-    std::vector<std::string> others;
-    for (const std::string& entry : m_sets.Entries()) {
-        const std::string upper = platform::upperCase(backup::CheckPath(entry));
-        if (upper != self) others.push_back(upper);
-    }
-    others.push_back(platform::upperCase(m_program.paths.programDirectory));
-    others.push_back(platform::upperCase(m_program.paths.windowsDirectory));
-    return others;
-}
-
-bool BackupManager::RemoveSetFiles(const std::string& directory) {
-    return backup::DeleteFiles(m_program.platform.files(), directory, "*");
-}
-
-void BackupManager::RemoveSubdirectories(const std::string& directory,
-                                         const std::vector<std::string>& protectedDirectories) {
-    auto& files = m_program.platform.files();
-    const backup::DeleteHooks hooks{[this] { m_program.ui.Pump(); }, {}};
-    for (const auto& entry : files.find(directory + "*")) {
-        if (!entry.isDirectory()) continue;
-        const std::string sub = directory + entry.name + "\\";
-        const std::string upper = platform::upperCase(sub);
-        bool isProtected = false;
-        bool holdsProtected = false;
-        for (const std::string& kept : protectedDirectories) {
-            isProtected = isProtected || kept == upper;
-            holdsProtected = holdsProtected || StartsWith(kept, upper);
-        }
-        if (!holdsProtected) {
-            backup::DeleteSubDirs(files, sub, hooks);
-        } else if (!isProtected) {
-            // A folder on the way to another set: everything in it goes but that set.
-            (void)RemoveSetFiles(sub);
-            RemoveSubdirectories(sub, protectedDirectories);
-        }
-    }
-    // Still there when it holds another set; that set keeps its place.
-    (void)files.removeDirectory(backup::RemoveBackSl(directory));
+backup::SystemPlaces BackupManager::System() const {
+    return {m_program.paths.windowsDirectory, m_program.paths.programDirectory};
 }
 
 void BackupManager::WriteEntries(const std::vector<std::string>& entries) {
@@ -110,18 +64,20 @@ void BackupManager::Delete(int row) {
     auto& files = m_program.platform.files();
     const std::string directory = SetDirectory(row);
     const std::string bare = backup::RemoveBackSl(directory);
-    if (HoldsTheSystem(directory)) {
+    if (backup::HoldsTheSystem(directory, System())) {
         // Deleting the files there would take the program, its settings or what Windows needs
         // to start with the set.
         Inform(directory + kSystemFilesKept);
     } else {
         // A file that stays keeps the folder, and the question below says so.
-        (void)RemoveSetFiles(directory);
+        (void)backup::DeleteFiles(files, directory, "*");
         if (files.exists(bare) && files.removeDirectory(bare) != platform::kErrorSuccess &&
             m_program.ui.AskYesNo(backup::SubdirectoryQuestionCaption(directory),
                                   backup::SubdirectoryQuestionText(directory),
                                   core::MessageIcon::Question, core::Answer::No))
-            RemoveSubdirectories(directory, OtherSets(directory));
+            backup::DeleteSetSubDirs(files, directory,
+                                     backup::KeptDirectories(directory, m_sets.Entries(), System()),
+                                     {[this] { m_program.ui.Pump(); }, {}});
         const auto left = files.find(directory + "*");
         if (std::any_of(left.begin(), left.end(),
                         [](const platform::FileInfo& entry) { return !entry.isDirectory(); })) {
@@ -151,7 +107,7 @@ bool BackupManager::Rename(int row, const std::string& name) {
     const std::string to = set.parent + name;
     // Windows refuses to move the folders of a running system and program; so do we, also on a
     // machine whose files are not in use.
-    if (HoldsTheSystem(from + "\\") ||
+    if (backup::HoldsTheSystem(from + "\\", System()) ||
         m_program.platform.files().moveFile(from, to) != platform::kErrorSuccess) {
         Inform(kUnableToRename + from + " to " + to);
         return false;

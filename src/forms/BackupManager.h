@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "backup/BackupSets.h"
+#include "backup/Deleting.h"
 #include "core/Program.h"
 
 namespace brx::forms {
@@ -86,11 +87,7 @@ class BackupManager {
 
   private:
     std::string SetDirectory(int row) const;
-    bool HoldsTheSystem(const std::string& directory) const;
-    std::vector<std::string> OtherSets(const std::string& directory);
-    bool RemoveSetFiles(const std::string& directory);
-    void RemoveSubdirectories(const std::string& directory,
-                              const std::vector<std::string>& protectedDirectories);
+    backup::SystemPlaces System() const;
     void WriteEntries(const std::vector<std::string>& entries);
     void EnforceKeepBelowMaximum();
     void Inform(const std::string& text);

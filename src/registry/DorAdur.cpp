@@ -118,7 +118,8 @@ void DorAdur::Run() {
         }
     } catch (...) {
         m_program.run.error = true;
-        m_program.ui.Warn(m_program.edition.title, NotSuccessful("DorAdur"));
+        m_program.ui.Warn(m_program.edition.title,
+                          NotSuccessful("DorAdur") + "\r\r" + kMsgDorAdurCutShort);
         throw;
     }
 }

@@ -12,6 +12,13 @@
 namespace brx::registry {
 
 inline constexpr const char* kDorAdurArchiveName = "registry.zzz";
+// Said after "DorAdur NOT Successful." when the DorAdur was cut short after its replacements
+// began to be scheduled: the live hives are untouched, the compacted copies already scheduled
+// still take their place at the next restart, and the archive holds the hives as they were.
+inline constexpr const char* kMsgDorAdurCutShort =
+    "No hive was lost: the registry stays as it is until Windows restarts, and the hives already "
+    "compacted take their place then.  Undo DorAdur puts back the registry saved before the "
+    "DorAdur.";
 
 class DorAdur {
   public:

@@ -402,6 +402,22 @@ TEST(Rescue, AttachingAFolderThatIsNotWindowsWritesNothing) {
     EXPECT_EQ(missing.status, 2) << Describe(missing);
 }
 
+TEST(Rescue, BrxzipNamesHostFilesByTheirHostPathAndMachineFilesByTheirWindowsPath) {
+    TempDir folder;
+    std::ofstream(folder.path() + "/one.txt") << "one";
+    const Outcome host =
+        Program("brxzip", {"a", folder.path() + "/nowhere/new.zip", folder.path() + "/one.txt"});
+    EXPECT_EQ(host.status, 1) << Describe(host);
+    EXPECT_EQ(host.err, "Unable to create " + folder.path() + "/nowhere/new.zip\n");
+
+    const std::string machine = folder.path() + "/machine";
+    ASSERT_EQ(Program("brxmachine", {"create", machine}).status, 0);
+    const Outcome windows =
+        Program("brxzip", {"--machine", machine, "a", "C:\\nowhere\\new.zip", "C:\\boot.ini"});
+    EXPECT_EQ(windows.status, 1) << Describe(windows);
+    EXPECT_EQ(windows.err, "Unable to create C:\\nowhere\\new.zip\n");
+}
+
 TEST(Rescue, EveryExecutableExplainsItself) {
     struct Case {
         const char* program;

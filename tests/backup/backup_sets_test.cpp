@@ -96,6 +96,56 @@ TEST_F(BackupSetsTest, RotationReplacesTheOldestUnprotectedSet) {
         0u);
 }
 
+TEST_F(BackupSetsTest, RotationNeverTakesAnotherSetWindowsOrTheProgramWithTheOldest) {
+    auto request = Request();
+    request.maxNum = 3;
+    request.keep = 0;
+    // The oldest is a "Replace" set, its target itself: other sets lie below it, and so does the
+    // set this run is about to write.
+    Set("Backup Directories", "1", "C:\\BACKUPS\\");
+    fs::create_directories(fs::path(Host("C:\\")) / "BACKUPS" / "old" / "kept");
+    std::ofstream(Host("C:\\BACKUPS\\old\\kept\\registry.daz")) << "x";
+    Set("Backup Directories", "2", "C:\\BACKUPS\\old\\kept\\");
+    Set("Backup Directories", "3", "C:\\ELSEWHERE\\");
+    fs::create_directories(Host("C:\\ELSEWHERE"));
+    std::ofstream(Host("C:\\BACKUPS\\registry.daz")) << "x";
+    std::ofstream(Host("C:\\BACKUPS\\old\\stray.txt")) << "x";
+    fs::create_directories(fs::path(Host("C:\\BACKUPS")) / "junk" / "deep");
+    ui.PushAnswer("Yes");
+    const auto chosen = sets->ChooseSetDirectory(request);
+    ASSERT_EQ(chosen, "C:\\BACKUPS\\12-09-2026\\");
+    EXPECT_FALSE(fs::exists(Host("C:\\BACKUPS\\registry.daz")));
+    EXPECT_FALSE(fs::exists(Host("C:\\BACKUPS\\junk")));
+    EXPECT_FALSE(fs::exists(Host("C:\\BACKUPS\\old\\stray.txt")));
+    EXPECT_TRUE(fs::exists(Host("C:\\BACKUPS\\old\\kept\\registry.daz")));
+    EXPECT_TRUE(fs::exists(Host(*chosen + kUnfinishedMarker)));
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"C:\\BACKUPS\\old\\kept\\", "C:\\ELSEWHERE\\", *chosen}));
+
+    // The oldest set is the program's directory, a drive root or the Windows directory: its
+    // files are the program's or the system's, and only its entry goes, without a question.
+    const std::string windows = machine->system().windowsDirectory();
+    std::ofstream(Host("C:\\boot.ini")) << "[boot loader]";
+    for (const std::string& oldest :
+         {layout.programDirectory + "\\", std::string("C:\\"), windows + "\\"}) {
+        SCOPED_TRACE(oldest);
+        Set("Backup Directories", "1", oldest);
+        ui.ClearEvents();
+        request.target = "C:\\ELSEWHERE";
+        const auto next = sets->ChooseSetDirectory(request);
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(ui.Messages().empty());
+        EXPECT_TRUE(fs::exists(Host(SettingsFile())));
+        EXPECT_TRUE(fs::exists(Host(layout.programPath)));
+        EXPECT_TRUE(fs::exists(Host("C:\\boot.ini")));
+        EXPECT_TRUE(fs::exists(Host(windows + "\\win.ini")));
+        EXPECT_TRUE(fs::is_directory(Host(*next)));
+        EXPECT_EQ(Entries().size(), 3u);
+        EXPECT_EQ(Entries().back(), *next);
+        EXPECT_NE(Entries().front(), oldest);
+    }
+}
+
 TEST_F(BackupSetsTest, MaxNumOneKeepZeroKeepsOnlyTheNewestSet) {
     Set("BackupPreferences", "MaxNum", "1");
     auto request = Request();

@@ -145,6 +145,25 @@ TEST_F(DiskTest, BootDiskStopsEarlyInSafeModeOnCancelAndWithoutCmdPif) {
     EXPECT_TRUE(window.formatted.empty());
 }
 
+TEST_F(DiskTest, NobodyToNameTheDriveCancelsTheBootDiskInsteadOfGuessing) {
+    const std::string media = machine.insertDiskette("boot");
+    machine.writeFile("A:\\old.txt", "left from before");
+    // The format question would take its default, Yes, and wipe the diskette in the drive.
+    MakeBootDisk();
+    EXPECT_TRUE(window.formatted.empty());
+    EXPECT_EQ(Diskette(media), Names{"old.txt"});
+    EXPECT_FALSE(Shown("Diskette Completed.  Please Remove"));
+    EXPECT_TRUE(program.run.cancel);
+    EXPECT_TRUE(program.run.AnyFailed());
+    EXPECT_EQ(program.run.warnings, std::vector<std::string>{core::kUserCancelled});
+
+    // A drive named by the user is taken, and the next boot disk starts clean.
+    for (const char* answer : {"A", "No", "No"}) ui.PushAnswer(answer);
+    MakeBootDisk();
+    EXPECT_TRUE(Shown("Diskette Completed.  Please Remove"));
+    EXPECT_FALSE(program.run.cancel);
+}
+
 TEST_F(DiskTest, BootDiskSavesTheRegistryIntoRegBackOnYes) {
     machine.insertDiskette("boot");
     for (const char* answer : {"A", "No", "Yes"}) ui.PushAnswer(answer);

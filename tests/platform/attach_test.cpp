@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -173,6 +174,67 @@ TEST(Attach, SaysWhatIsMissingOnAPartitionItCannotDescribe) {
         EXPECT_NE(error.find("the SOFTWARE hive is damaged and has no readable repair copy"),
                   std::string::npos)
             << error;
+    }
+}
+
+// A SOFTWARE hive lost with its repair copy leaves no list of users: the user is named by SID
+// and profile folder, found where each edition keeps profiles, and the partition can still be
+// attached. A SID that is not one, or a folder that is not there, is refused.
+TEST(Attach, ASoftwareHiveLostWithItsRepairCopyIsAttachedByTheUsersSid) {
+    for (const WindowsEdition edition : {WindowsEdition::Windows2000, WindowsEdition::WindowsNT}) {
+        SCOPED_TRACE(edition == WindowsEdition::WindowsNT ? "nt" : "2000");
+        TestMachine machine(test::testMachineOptions(edition));
+        const MachineConfig original = machine.hosted().machine();
+        const std::string root = original.drives.at('C').hostDir;
+        const std::string otherSid = "S-1-5-21-1-2-3-1001";
+
+        AttachOptions options = ForUser(upperCase(original.userName));
+        options.sid = otherSid;
+        EXPECT_NE(attachError(root, options).find("with SID " + otherSid), std::string::npos)
+            << attachError(root, options);
+
+        CloseHives(machine);
+        std::ofstream(machine.host(machine.layout().systemDirectory + "\\config\\SOFTWARE"),
+                      std::ios::binary | std::ios::trunc)
+            << std::string(8192, 'x');
+        for (const auto& entry : fs::directory_iterator(machine.host("C:\\WINNT\\repair")))
+            if (upperCase(entry.path().filename().string()).rfind("SOFTWARE", 0) == 0)
+                fs::remove(entry.path());
+        EXPECT_NE(attachError(root).find("--sid"), std::string::npos) << attachError(root);
+
+        const auto before = Picture(root);
+        TempDir rescue;
+        const AttachedMachine found = attachMachine(root, rescue.path(), options);
+        EXPECT_EQ(Picture(root), before);
+        EXPECT_EQ(found.user.sid, otherSid);
+        EXPECT_TRUE(found.user.hasHive);
+        auto attached = openMachine(rescue.path());
+        EXPECT_EQ(attached->machine().userName, original.userName);
+        EXPECT_EQ(attached->machine().userSid, otherSid);
+        EXPECT_EQ(found.user.profile, machine.layout().profileDirectory);
+        const auto& hives = attached->machine().hives;
+        const auto userHive = std::find_if(hives.begin(), hives.end(), [&](const auto& hive) {
+            return hive.first == "\\REGISTRY\\USER\\" + otherSid;
+        });
+        ASSERT_NE(userHive, hives.end());
+        EXPECT_EQ(attached->hostedFiles().hostPathOfDevicePath(userHive->second),
+                  machine.host(machine.layout().profileDirectory + "\\NTUSER.DAT"));
+
+        struct Refused {
+            const char* user;
+            const char* sid;
+            const char* says;
+        };
+        for (const Refused& r : {Refused{"Tester", "S-1-5-21-x", "is not a SID"},
+                                 Refused{"Tester", "S-1-5-21-1\\..\\2", "is not a SID"},
+                                 Refused{"", "S-1-5-21-1-2", "--sid needs --user"},
+                                 Refused{"bob", "S-1-5-21-1-2", "no profile folder \"bob\""}}) {
+            SCOPED_TRACE(r.says);
+            AttachOptions refused = ForUser(r.user);
+            refused.sid = r.sid;
+            EXPECT_NE(attachError(root, refused).find(r.says), std::string::npos)
+                << attachError(root, refused);
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 
 #include "core/Marquee.h"
 #include "platform/hosted/PendingReplacements.h"
@@ -197,6 +199,89 @@ TEST(DorAdur, AHiveThatCannotBeSavedOrReplacedIsListedAndNothingIsMarkedDone) {
         EXPECT_EQ(Setting(program, "DorAdur", "JustDone"), "<none>");
         EXPECT_EQ(m.restarts(), 0);
         EXPECT_EQ(PendingCount(m), 6u);  // the others still wait for the next start
+    }
+}
+
+// Lets the archive work happen; once the compacted hives are out of the archive, the settings
+// file can no longer be written (it became a folder), so the DorAdur cannot mark itself done.
+class SettingsLockingArchiver : public HiveArchiver {
+  public:
+    SettingsLockingArchiver(core::Program& program, std::string settingsHost)
+        : m_run(program),
+          m_inner(program.platform, *program.Zip(), m_run),
+          m_settings(std::move(settingsHost)) {}
+    void ExtractAll(const std::string& archive, const std::string& directory, int step) override {
+        m_inner.ExtractAll(archive, directory, step);
+        std::filesystem::remove(m_settings);
+        std::filesystem::create_directory(m_settings);
+    }
+    void AddFile(const std::string& archive, const std::string& file) override {
+        m_inner.AddFile(archive, file);
+    }
+    void FinishArchive(const std::string& archive) override { m_inner.FinishArchive(archive); }
+    void CopyFile(const std::string& from, const std::string& to, int step) override {
+        m_inner.CopyFile(from, to, step);
+    }
+
+  private:
+    ProgramHiveRun m_run;
+    EngineHiveArchiver m_inner;
+    std::string m_settings;
+};
+
+// Every hive file of the machine (host path, canonical) with its registry as reglookup sees it.
+std::map<std::string, std::string> HiveDumps(ProgramOnMachine& m) {
+    std::map<std::string, std::string> dumps;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m.machine.dir())) {
+        if (!entry.is_regular_file() || entry.file_size() < 0x1000) continue;
+        const auto bytes = test::hives::fileBytes(entry.path().string());
+        if (std::string(bytes.begin(), bytes.begin() + 4) != "regf") continue;
+        const std::string path = std::filesystem::canonical(entry.path()).string();
+        dumps[path] = test::hives::reglookupDump(path);
+    }
+    return dumps;
+}
+
+// A DorAdur that cannot mark itself done ends "NOT Successful" and says what the user can do;
+// every hive is still as it was, its compacted copy waits for the restart, and after the restart
+// each hive holds what it held before.
+TEST(DorAdur, ADorAdurThatCannotMarkItselfDoneLosesNoHive) {
+    if (!test::hives::toolInstalled("reglookup"))
+        GTEST_SKIP() << "reglookup is not installed (tools/install-deps installs it)";
+    ProgramOnMachine m;
+    core::Program& program = m.Start();
+    const auto before = HiveDumps(m);
+    ASSERT_GE(before.size(), 5u);
+    std::map<std::string, std::vector<std::uint8_t>> bytes;
+    for (const auto& [path, dump] : before) bytes[path] = test::hives::fileBytes(path);
+
+    SettingsLockingArchiver archiver(program, m.machine.host(program.paths.settingsFile));
+    program.runFlags.items[core::kRunDorAdur] = true;
+    EXPECT_THROW(DorAdur(program, &archiver).Run(), Error);
+
+    EXPECT_TRUE(program.run.error);
+    EXPECT_EQ(m.ui().Messages().back(),
+              program.edition.title +
+                  ": WARNING - An Error has Occurred - DorAdur NOT Successful.\r\r" +
+                  kMsgDorAdurCutShort);
+    EXPECT_EQ(m.restarts(), 0);
+    const auto pending = hosted::readPendingReplacements(m.machine.dir());
+    ASSERT_GE(pending.size(), 6u);  // every hive waits for the restart
+    for (const auto& replacement : pending) {
+        SCOPED_TRACE(replacement.liveFile);
+        const std::string live = std::filesystem::canonical(replacement.liveFile).string();
+        ASSERT_EQ(before.count(live), 1u);
+        EXPECT_EQ(test::hives::fileBytes(live), bytes[live]);
+        EXPECT_EQ(test::hives::reglookupDump(replacement.newFile), before.at(live));
+    }
+
+    const auto boot = hosted::applyPendingReplacements(m.machine.dir());
+    EXPECT_TRUE(boot.problems.empty()) << boot.problems.front();
+    for (const auto& replacement : pending) {
+        SCOPED_TRACE(replacement.liveFile);
+        const std::string live = std::filesystem::canonical(replacement.liveFile).string();
+        EXPECT_EQ(test::hives::reglookupDump(live), before.at(live));
+        EXPECT_LE(test::hives::fileSize(live), bytes[live].size());
     }
 }
 

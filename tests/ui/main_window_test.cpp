@@ -56,6 +56,20 @@ TEST(MainWindow, BackupWithNoConfigTickedOnlySaysSo) {
     EXPECT_EQ(f.program.run.fileCount, 0);
 }
 
+TEST(MainWindow, ABootDiskWithNobodyToNameTheDriveIsCancelledBeforeTheDiskIsTouched) {
+    WindowFixture f;
+    f.machine.insertDiskette("boot");
+    f.machine.writeFile("A:\\old.txt", "left from before");
+    f.ui.ClearShown();
+    QTest::mouseClick(Button(*f.window, "BootDiskButton"), Qt::LeftButton);
+    EXPECT_EQ(f.CountShown("Please insert a diskette and Enter the letter"), 1);
+    EXPECT_EQ(f.CountShown("Do you want to format the diskette?"), 0);
+    EXPECT_EQ(f.CountShown("Diskette Completed."), 0);
+    EXPECT_TRUE(f.machine.exists("A:\\old.txt"));
+    EXPECT_FALSE(f.machine.exists("A:\\ntldr"));
+    EXPECT_TRUE(f.program.run.cancel);
+}
+
 TEST(MainWindow, StartsOnTheIntroductionAndATabLeavesItForGood) {
     WindowFixture f;
     EXPECT_EQ(f.window->CurrentPage(), MainWindow::kIntroductionPage);

@@ -63,8 +63,8 @@ grep -q "^2 files added" <<<"$out" || fail "case: $out"
 
 # An archive in a folder that does not exist cannot be created; that is not a full disk.
 if out=$("$brxzip" a nowhere/new.zip one.txt 2>&1); then fail "archive in a missing folder accepted"; fi
-expected="Unable to create Z:${work//\//\\}\\nowhere\\new.zip"
-[ "$out" = "$expected" ] || fail "missing folder: $out (expected $expected)"
+# Said with the host's path, as the user typed it, not the Z: drive the engine sees.
+[ "$out" = "Unable to create $work/nowhere/new.zip" ] || fail "missing folder: $out"
 
 # A path that names nothing is said and gives a non-zero status; the rest is still added.
 if out=$("$brxzip" a named.zip one.txt nothing.txt 2>&1); then fail "missing path accepted"; fi

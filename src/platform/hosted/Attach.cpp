@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,22 @@ std::string spelledOnDisk(const fs::path& root, const std::string& relative) {
         windows += (windows.empty() ? "" : "\\") + spelled;
     }
     return windows;
+}
+
+// "S-1-" followed by numbers, each after a dash: what a registry key and machine.ini can carry.
+bool isSid(const std::string& text) {
+    if (upper(text).rfind("S-1-", 0) != 0 || text.size() < 5) return false;
+    bool digitBefore = false;
+    for (std::size_t i = 4; i < text.size(); ++i) {
+        if (text[i] == '-' && digitBefore) {
+            digitBefore = false;
+        } else if (std::isdigit(static_cast<unsigned char>(text[i]))) {
+            digitBefore = true;
+        } else {
+            return false;
+        }
+    }
+    return digitBefore;
 }
 
 std::string withoutDrive(const std::string& windowsPath) {
@@ -367,10 +384,12 @@ class Discovery {
         ScratchFile scratch;
         const auto hive = openHive("SOFTWARE", scratch);
         if (!hive) {
+            if (!m_options.sid.empty()) return userNamedBySid();
             fail(
                 "the users cannot be found: the SOFTWARE hive is damaged and has no readable "
                 "repair copy. " +
-                (m_machine.missing.empty() ? std::string() : m_machine.missing.back()));
+                (m_machine.missing.empty() ? std::string() : m_machine.missing.back() + ". ") +
+                "Name the user with --sid SID and --user PROFILEFOLDER.");
         }
         m_version =
             hive->text("Microsoft\\Windows NT\\CurrentVersion", "CurrentVersion").value_or("");
@@ -404,6 +423,31 @@ class Discovery {
         found("Users", names);
     }
 
+    // Without the ProfileList, the user is the one the options name: their SID, and their
+    // profile folder where Windows 2000 or NT 4 puts it.
+    void userNamedBySid() {
+        const std::string& sid = m_options.sid;
+        if (!isSid(sid)) fail("\"" + sid + "\" is not a SID (S-1-5-21-...)");
+        if (m_options.user.empty())
+            fail("--sid needs --user: the name of the user's profile folder");
+        std::optional<OnDisk> folder;
+        for (const std::string& parent :
+             {std::string("Documents and Settings"), m_windows + "\\Profiles"})
+            if (!folder) folder = findOnDisk(m_root, parent + "\\" + m_options.user);
+        if (!folder || !fs::is_directory(folder->host))
+            fail("no profile folder \"" + m_options.user + "\" under Documents and Settings or " +
+                 m_machine.windowsDirectory + "\\Profiles");
+        AttachedUser user;
+        user.sid = sid;
+        user.profile = "C:\\" + folder->windows;
+        user.name = folder->host.filename().string();
+        user.hasHive = findOnDisk(m_root, folder->windows + "\\NTUSER.DAT").has_value();
+        m_machine.users.push_back(user);
+        missing("The users are not read from the SOFTWARE hive: the user is " + user.name +
+                ", as --sid and --user say");
+        found("Users", user.name);
+    }
+
     std::optional<fs::file_time_type> hiveTime(const AttachedUser& user) const {
         const auto hive = findOnDisk(m_root, withoutDrive(user.profile) + "\\NTUSER.DAT");
         std::error_code error;
@@ -415,13 +459,18 @@ class Discovery {
 
     void chooseUser() {
         const std::vector<AttachedUser>& users = m_machine.users;
-        if (!m_options.user.empty()) {
+        if (!m_options.user.empty() || !m_options.sid.empty()) {
             const auto chosen = std::find_if(users.begin(), users.end(), [&](const auto& user) {
-                return sameName(user.name, m_options.user);
+                return (m_options.user.empty() || sameName(user.name, m_options.user)) &&
+                       (m_options.sid.empty() || sameName(user.sid, m_options.sid));
             });
-            if (chosen == users.end())
-                fail("no user \"" + m_options.user + "\" on this partition; its users are: " +
+            if (chosen == users.end()) {
+                std::string asked = m_options.user.empty() ? "" : "\"" + m_options.user + "\"";
+                if (!m_options.sid.empty())
+                    asked += (asked.empty() ? "" : " ") + std::string("with SID ") + m_options.sid;
+                fail("no user " + asked + " on this partition; its users are: " +
                      m_machine.found.back().substr(std::string("Users: ").size()));
+            }
             m_machine.user = *chosen;
         } else {
             // The user who worked on the machine last is the one whose hive changed last.

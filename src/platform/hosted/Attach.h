@@ -16,6 +16,10 @@ struct AttachOptions {
     std::string programPath;                // Windows path of the program; empty: search for it
     std::optional<WindowsEdition> edition;  // empty: from the SOFTWARE hive's version
     std::string disketteDir;                // host directory of a diskette drive A:, if any
+    // The user's SID ("S-1-5-21-..."). With `user`, it names the user of a partition whose
+    // SOFTWARE hive and its repair copy are both unreadable: the profile folder `user` is then
+    // looked for under "Documents and Settings" and the Windows directory's "Profiles".
+    std::string sid;
 };
 
 struct AttachedUser {
@@ -47,7 +51,7 @@ struct AttachedMachine {
 
 // Reads the partition at host directory `root`. Throws Error(BadMachine) with a message that
 // says what is missing when `root` holds no Windows installation, no user profile, or not the
-// user asked for.
+// user asked for (by name, by SID or both).
 AttachedMachine discoverMachine(const std::string& root, const AttachOptions& options = {});
 
 // discoverMachine, then writes `machineDir`/machine.ini (the directory is made when missing;
