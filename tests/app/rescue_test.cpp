@@ -392,7 +392,7 @@ TEST(Rescue, EveryKindOfSourceIsRestoredAndRestarts) {
 
 // On a machine described by attach, each source and extent does what it says and the status
 // tells the truth: a refused choice changes nothing (2), a restore that left a hive out names it
-// (1), and the extent decides whether the boot files come back.
+// (1), and the extent decides whether the boot files come back, read-only as the loader is.
 TEST(Rescue, OnAnAttachedPartitionEachSourceAndExtentSaysWhatItDid) {
     test::TestMachine machine;
     ASSERT_EQ(Program("brellix2k", {"--machine", machine.dir(), "--batch", "schedule", "1"}).status,
@@ -417,13 +417,15 @@ TEST(Rescue, OnAnAttachedPartitionEachSourceAndExtentSaysWhatItDid) {
     const Outcome attach = Program("brxmachine", {"attach", root, rescue, "--diskette", diskette});
     ASSERT_EQ(attach.status, 0) << Describe(attach);
     const std::string ntldr = root + "/ntldr";
+    const std::string loader = machine.readFile("C:\\ntldr");
+    ASSERT_NE(machine.hosted().files().getAttributes("C:\\ntldr") & platform::kAttrReadOnly, 0u);
 
     struct Case {
         const char* program;
         std::vector<std::string> arguments;
         int status;
         const char* says;  // on standard output or error
-        bool ntldrBack;    // the deleted loader is there afterwards
+        bool ntldrBack;    // the damaged loader is whole afterwards
     };
     const Case cases[] = {
         {"brellixnt",
@@ -458,7 +460,7 @@ TEST(Rescue, OnAnAttachedPartitionEachSourceAndExtentSaysWhatItDid) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.program) + " " + c.arguments[1] + " " + c.says);
-        fs::remove(ntldr);
+        std::ofstream(ntldr, std::ios::binary | std::ios::trunc) << "damaged";
         test::MachineSnapshot before = Snapshot(rescue);
         test::SnapshotFiles(machine.hosted(), {"C:\\"}, before);
         std::vector<std::string> arguments{"--machine", rescue};
@@ -468,7 +470,7 @@ TEST(Rescue, OnAnAttachedPartitionEachSourceAndExtentSaysWhatItDid) {
 
         EXPECT_EQ(run.status, c.status) << Describe(run);
         EXPECT_NE((run.out + run.err).find(c.says), std::string::npos) << Describe(run);
-        EXPECT_EQ(fs::exists(ntldr), c.ntldrBack);
+        EXPECT_EQ(machine.readFile("C:\\ntldr") == loader, c.ntldrBack);
         if (c.status == 2) {
             test::MachineSnapshot after = Snapshot(rescue);
             test::SnapshotFiles(machine.hosted(), {"C:\\"}, after);
