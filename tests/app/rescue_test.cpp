@@ -319,7 +319,7 @@ TEST(Rescue, ExtractTakesTheMatchingEntriesOfAnEncryptedSetWithItsPassword) {
     const Case cases[] = {
         {{"--password", "s3cret"}, 0, true},
         {{"--password", "wrong"}, 1, false},
-        {{"--password", "s3cret", "*.none"}, 0, false},
+        {{"--password", "s3cret", "*.none"}, 1, false},  // "No file is checked."
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options[1]);

@@ -244,7 +244,9 @@ int Extract(core::Program& program, core::Startup& startup, const core::Scripted
     if (!read) return 1;
     page.TellIfIncomplete();
     const int extracted = page.Extract(ticked);
-    return extracted == static_cast<int>(ticked.size()) && BatchStatus(program, ui) == 0 ? 0 : 1;
+    // Masks that matched nothing extracted nothing the user asked for: not a success.
+    const bool all = !ticked.empty() && extracted == static_cast<int>(ticked.size());
+    return all && BatchStatus(program, ui) == 0 ? 0 : 1;
 }
 
 // The Windows version the machine's SOFTWARE hive names ("4.0", "5.0"); empty when unreadable.
