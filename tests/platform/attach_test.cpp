@@ -269,7 +269,9 @@ TEST(Attach, DescribesThePartitionsRescuesMeet) {
                                      "multi(0)disk(0)rdisk(0)partition(1)\\WINNT=\"2000\"\r\n"
                                      "C:\\=\"MS-DOS\"\r\n");
          },
-         "", "C:\\WINNT", "Tester", tester, "which is not on this partition", ""},
+         "", "C:\\WINNT", "Tester", tester,
+         "is not on this partition: its entry multi(0)disk(0)rdisk(0)partition(1)\\WINNT is taken",
+         ""},
         {"profile path in lower case with %systemroot%",
          [](Partition& p) {
              p.setProfilePath(kSid, "%systemroot%\\profiles\\TESTER");

@@ -336,16 +336,15 @@ class Discovery {
         const auto fromDefault = arcFolder(boot.defaultEntry);
         if (fromDefault && holdsSystemHive(*fromDefault)) return fromDefault;
         const std::string said =
-            boot.defaultEntry.empty() ? "names no default entry" : "says " + boot.defaultEntry;
+            boot.defaultEntry.empty()
+                ? "boot.ini has no default entry"
+                : "boot.ini's default " + boot.defaultEntry + " is not on this partition";
         for (const std::string& entry : boot.entries)
             if (auto folder = arcFolder(entry); folder && holdsSystemHive(*folder)) {
-                missing("boot.ini " + said + ", which is not on this partition: its entry " +
-                        entry + " is");
+                missing(said + ": its entry " + entry + " is taken");
                 return folder;
             }
-        missing("boot.ini " + said +
-                ", and none of its entries is on this partition: the Windows folder is the one "
-                "that holds the system hive");
+        missing(said + ", nor any of its entries: the folder that holds the system hive is taken");
         return std::nullopt;
     }
 
