@@ -263,7 +263,7 @@ class Discovery {
     }
 
     // boot.ini's entries, the default first: each names a Windows folder on some partition
-    // ("multi(0)disk(0)rdisk(0)partition(2)\\WINNT"). Only the folder can be checked here: the
+    // ("multi(0)disk(0)rdisk(0)partition(2)\WINNT"). Only the folder can be checked here: the
     // partition this is cannot be told from the mount, so a folder that holds a system hive is
     // taken for the one meant.
     struct BootEntries {
@@ -279,7 +279,7 @@ class Discovery {
         return text.substr(first, last - first + 1);
     }
 
-    // The folder an ARC path names: what follows its last ")". A DOS entry ("C:\\") has none.
+    // The folder an ARC path names: what follows its last ")". A DOS entry ("C:\") has none.
     static std::optional<std::string> arcFolder(const std::string& arcPath) {
         const auto close = arcPath.rfind(')');
         if (close == std::string::npos) return std::nullopt;
@@ -476,7 +476,7 @@ class Discovery {
     // The local accounts by relative id, from the SAM; empty when it cannot be read.
     void readAccounts() {
         ScratchFile scratch;
-        const size_t noted = m_machine.missing.size();
+        const std::size_t noted = m_machine.missing.size();
         const auto hive = openHive("SAM", scratch);
         // Without the SAM the profile folders name the users: nothing a rescue lacks.
         m_machine.missing.resize(noted);
