@@ -135,9 +135,24 @@ void RestoreRun::RestoreFile(const std::string& source, const std::string& dest,
         case TransferMode::Plain:
             transfer.CopyFile(found, dest, 0);
             break;
-        case TransferMode::Archive:
+        case TransferMode::Archive: {
+            // ntldr and ntdetect.com are read-only, hidden and system: as they are, the
+            // extraction could not replace them and a damaged loader would stay damaged. The
+            // archive carries the attributes the file had when it was backed up.
+            Files& files = m_program.platform.files();
+            const std::uint32_t archived = files.getAttributes(found);
+            if (files.exists(dest) && !files.isDirectory(dest) &&
+                files.setAttributes(dest, kAttrNormal) != kErrorSuccess) {
+                // The extraction would pass over it without a word.
+                m_program.run.error = true;
+                m_program.run.AddWarning(dest);
+                return;
+            }
             transfer.ExtractAll(found, folderPart(dest), 0);
+            if (archived != kInvalidAttributes && files.exists(dest))
+                (void)files.setAttributes(dest, archived & ~kAttrDirectory);  // the content is back
             break;
+        }
         case TransferMode::None:
             transfer.CopyAttributes(found, dest);
             break;

@@ -319,7 +319,7 @@ TEST(Rescue, ExtractTakesTheMatchingEntriesOfAnEncryptedSetWithItsPassword) {
     const Case cases[] = {
         {{"--password", "s3cret"}, 0, true},
         {{"--password", "wrong"}, 1, false},
-        {{"--password", "s3cret", "*.none"}, 0, false},
+        {{"--password", "s3cret", "*.none"}, 1, false},  // "No file is checked."
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options[1]);
@@ -387,6 +387,95 @@ TEST(Rescue, EveryKindOfSourceIsRestoredAndRestarts) {
         EXPECT_EQ(run.status, 0) << Describe(run);
         EXPECT_NE(run.out.find("Windows Will Now Restart"), std::string::npos) << run.out;
         EXPECT_EQ(starts(), before + 1);
+    }
+}
+
+// On a machine described by attach, each source and extent does what it says and the status
+// tells the truth: a refused choice changes nothing (2), a restore that left a hive out names it
+// (1), and the extent decides whether the boot files come back, read-only as the loader is.
+TEST(Rescue, OnAnAttachedPartitionEachSourceAndExtentSaysWhatItDid) {
+    test::TestMachine machine;
+    ASSERT_EQ(Program("brellix2k", {"--machine", machine.dir(), "--batch", "schedule", "1"}).status,
+              0);
+    const std::string root = machine.hosted().machine().drives.at('C').hostDir;
+    std::string set;
+    for (const auto& entry :
+         fs::directory_iterator(machine.host(machine.layout().programDirectory)))
+        if (entry.is_directory()) set = entry.path().filename().string();
+    ASSERT_FALSE(set.empty());
+    // A copy of the set whose registry archive lost its SECURITY hive.
+    const std::string setFolder = machine.layout().programDirectory + "\\" + set;
+    fs::copy(machine.host(setFolder), machine.host(setFolder + "-broken"));
+    const Outcome cut = runCommand("cd " + shellQuoted(machine.host(setFolder + "-broken")) +
+                                   " && zip -q -d registry.daz '*/SECURITY'");
+    ASSERT_EQ(cut.status, 0) << Describe(cut);
+
+    TempDir work;
+    const std::string rescue = work.path() + "/rescue";
+    const std::string diskette = work.path() + "/diskette";
+    fs::create_directories(diskette);
+    const Outcome attach = Program("brxmachine", {"attach", root, rescue, "--diskette", diskette});
+    ASSERT_EQ(attach.status, 0) << Describe(attach);
+    const std::string ntldr = root + "/ntldr";
+    const std::string loader = machine.readFile("C:\\ntldr");
+    ASSERT_NE(machine.hosted().files().getAttributes("C:\\ntldr") & platform::kAttrReadOnly, 0u);
+
+    struct Case {
+        const char* program;
+        std::vector<std::string> arguments;
+        int status;
+        const char* says;  // on standard output or error
+        bool ntldrBack;    // the damaged loader is whole afterwards
+    };
+    const Case cases[] = {
+        {"brellixnt",
+         {"--restore", "latest"},
+         2,
+         "this machine runs Windows 2000: use brellix2k",
+         false},
+        {"brellix2k",
+         {"--restore", "spare", "--extent", "all"},
+         2,
+         "--extent all needs a backup",
+         false},
+        {"brellix2k",
+         {"--restore", "repair", "--extent", "windows"},
+         2,
+         "restore only the registry",
+         false},
+        {"brellix2k", {"--restore", "Q:\\"}, 2, "there is no drive Q:", false},
+        {"brellix2k", {"--restore", "A:\\"}, 1, "nothing was restored", false},
+        {"brellix2k", {"--restore", "latest"}, 0, "Windows Will Now Restart", false},
+        {"brellix2k",
+         {"--restore", set, "--extent", "windows"},
+         0,
+         "Windows Will Now Restart",
+         true},
+        {"brellix2k", {"--restore", "spare"}, 0, "Windows Will Now Restart", false},
+        {"brellix2k",
+         {"--restore", setFolder + "-broken", "--extent", "all"},
+         1,
+         "SECURITY key",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.arguments[1] + " " + c.says);
+        std::ofstream(ntldr, std::ios::binary | std::ios::trunc) << "damaged";
+        test::MachineSnapshot before = Snapshot(rescue);
+        test::SnapshotFiles(machine.hosted(), {"C:\\"}, before);
+        std::vector<std::string> arguments{"--machine", rescue};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+
+        const Outcome run = Program(c.program, arguments);
+
+        EXPECT_EQ(run.status, c.status) << Describe(run);
+        EXPECT_NE((run.out + run.err).find(c.says), std::string::npos) << Describe(run);
+        EXPECT_EQ(machine.readFile("C:\\ntldr") == loader, c.ntldrBack);
+        if (c.status == 2) {
+            test::MachineSnapshot after = Snapshot(rescue);
+            test::SnapshotFiles(machine.hosted(), {"C:\\"}, after);
+            EXPECT_TRUE(test::Differences(before, after).empty());
+        }
     }
 }
 

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "platform/hosted/HostedRegistry.h"
 #include "support/TestMachine.h"
+#include "support/Watchdog.h"
 
 namespace brx::platform::hosted {
 namespace {
@@ -234,6 +237,206 @@ TEST(Attach, ASoftwareHiveLostWithItsRepairCopyIsAttachedByTheUsersSid) {
             refused.sid = r.sid;
             EXPECT_NE(attachError(root, refused).find(r.says), std::string::npos)
                 << attachError(root, refused);
+        }
+    }
+}
+
+// --- partitions as they come -------------------------------------------------------------------
+
+// A change made to a test machine's partition before it is attached: registry edits through the
+// machine, then files on the host once its hives are closed.
+struct Partition {
+    TestMachine& machine;
+    std::string root;
+
+    std::string host(const std::string& relative) const { return root + "/" + relative; }
+    void write(const std::string& relative, const std::string& content) const {
+        std::ofstream(host(relative), std::ios::binary | std::ios::trunc) << content;
+    }
+    void setProfilePath(const std::string& sid, const std::string& path) {
+        HKey key = 0;
+        Registry& registry = machine.platform().registry();
+        ASSERT_EQ(
+            registry.createKey(kHKeyLocalMachine, kProfileList + sid, kKeyAllAccess, &key, nullptr),
+            kErrorSuccess);
+        ASSERT_EQ(registry.setValue(key, RegValue::string("ProfileImagePath", path, kRegExpandSz)),
+                  kErrorSuccess);
+        registry.closeKey(key);
+    }
+    // A second user whose profile (a copy of the first user's) is on the partition.
+    void addUser(const std::string& sid, const std::string& folder) {
+        setProfilePath(sid, "%SystemDrive%\\Documents and Settings\\" + folder);
+        CloseHives(machine);
+        fs::copy(host("Documents and Settings/Tester"), host("Documents and Settings/" + folder),
+                 fs::copy_options::recursive);
+    }
+};
+
+constexpr const char* kBootLoader = "[boot loader]\r\ntimeout=30\r\n";
+const std::string kSid = "S-1-5-21-1004336348-1177238915-682003330-500";
+const std::string kSecondSid = "S-1-5-21-1004336348-1177238915-682003330-1001";
+
+struct PartitionCase {
+    const char* name;
+    std::function<void(Partition&)> change;
+    std::string user;  // --user
+    std::string windowsDirectory;
+    std::string userName;
+    std::string profile;
+    std::string missing;  // a note attach must give, or nothing when it must give none
+    std::string error;    // when the partition cannot be attached: the message
+};
+
+// What real partitions hold that the demo does not. Each is attached, and the machine.ini
+// written for it must open with every hive it names where the partition keeps it.
+TEST(Attach, DescribesThePartitionsRescuesMeet) {
+    const std::string tester = "C:\\Documents and Settings\\Tester";
+    const std::vector<PartitionCase> cases = {
+        {"Windows in WINDOWS, named by boot.ini",
+         [](Partition& p) {
+             CloseHives(p.machine);
+             fs::rename(p.host("WINNT"), p.host("WINDOWS"));
+             p.write("boot.ini", std::string(kBootLoader) +
+                                     "default = multi(0)disk(0)rdisk(0)partition(1)\\WINDOWS\r\n"
+                                     "[operating systems]\r\n"
+                                     "multi(0)disk(0)rdisk(0)partition(1)\\WINDOWS=\"XP\"\r\n");
+         },
+         "", "C:\\WINDOWS", "Tester", tester, "", ""},
+        {"boot.ini missing",
+         [](Partition& p) {
+             CloseHives(p.machine);
+             fs::rename(p.host("WINNT"), p.host("windows"));
+             fs::remove(p.host("boot.ini"));
+         },
+         "", "C:\\windows", "Tester", tester, "boot.ini is missing", ""},
+        {"default at a second folder of this partition",
+         [](Partition& p) {
+             CloseHives(p.machine);
+             fs::create_directories(p.host("WINNT2/system32"));
+             fs::copy(p.host("WINNT/System32/config"), p.host("WINNT2/system32/config"));
+             p.write("boot.ini", std::string(kBootLoader) +
+                                     "default=multi(0)disk(0)rdisk(0)partition(1)\\WINNT2\r\n"
+                                     "[operating systems]\r\n"
+                                     "multi(0)disk(0)rdisk(0)partition(1)\\WINNT=\"2000\"\r\n"
+                                     "multi(0)disk(0)rdisk(0)partition(1)\\WINNT2=\"Other\"\r\n");
+         },
+         "", "C:\\WINNT2", "Tester", tester, "", ""},
+        {"default at the second partition",
+         [](Partition& p) {
+             CloseHives(p.machine);
+             p.write("boot.ini", std::string(kBootLoader) +
+                                     "default=multi(0)disk(0)rdisk(0)partition(2)\\WINDOWS\r\n"
+                                     "[operating systems]\r\n"
+                                     "multi(0)disk(0)rdisk(0)partition(2)\\WINDOWS=\"XP\"\r\n"
+                                     "multi(0)disk(0)rdisk(0)partition(1)\\WINNT=\"2000\"\r\n"
+                                     "C:\\=\"MS-DOS\"\r\n");
+         },
+         "", "C:\\WINNT", "Tester", tester,
+         "is not on this partition: its entry multi(0)disk(0)rdisk(0)partition(1)\\WINNT is taken",
+         ""},
+        {"profile path in lower case with %systemroot%",
+         [](Partition& p) {
+             p.setProfilePath(kSid, "%systemroot%\\profiles\\TESTER");
+             CloseHives(p.machine);
+             fs::create_directories(p.host("WINNT/Profiles"));
+             fs::rename(p.host("Documents and Settings/Tester"), p.host("WINNT/Profiles/Tester"));
+         },
+         "", "C:\\WINNT", "Tester", "C:\\WINNT\\Profiles\\Tester", "", ""},
+        {"profile folder named after the machine",
+         [](Partition& p) {
+             p.setProfilePath(kSid, "%SystemDrive%\\Documents and Settings\\Administrator.BRELLIX");
+             CloseHives(p.machine);
+             fs::rename(p.host("Documents and Settings/Tester"),
+                        p.host("Documents and Settings/Administrator.BRELLIX"));
+         },
+         "administrator", "C:\\WINNT", "Administrator",
+         "C:\\Documents and Settings\\Administrator.BRELLIX", "", ""},
+        {"user name with accented letters, asked in another case",
+         [](Partition& p) { p.addUser(kSecondSid, "J\u00fcrgen \u00c9lo\u00efse"); },
+         "J\u00dcRGEN \u00e9LO\u00cfSE", "C:\\WINNT", "J\u00fcrgen \u00c9lo\u00efse",
+         "C:\\Documents and Settings\\J\u00fcrgen \u00c9lo\u00efse", "", ""},
+        {"hive files in lower case",
+         [](Partition& p) {
+             CloseHives(p.machine);
+             const std::string config = "WINNT/System32/config/";
+             for (const char* name : {"SYSTEM", "SOFTWARE", "SAM", "DEFAULT"})
+                 fs::rename(p.host(config + name), p.host(config + lowerCase(name)));
+             fs::rename(p.host("Documents and Settings/Tester/NTUSER.DAT"),
+                        p.host("Documents and Settings/Tester/ntuser.dat"));
+         },
+         "", "C:\\WINNT", "Tester", tester, "", ""},
+        {"one user without NTUSER.DAT: the other is taken",
+         [](Partition& p) {
+             p.addUser(kSecondSid, "jane");
+             fs::remove(p.host("Documents and Settings/Tester/NTUSER.DAT"));
+         },
+         "", "C:\\WINNT", "jane", "C:\\Documents and Settings\\jane", "", ""},
+        {"the user asked for has no NTUSER.DAT",
+         [](Partition& p) {
+             p.addUser(kSecondSid, "jane");
+             fs::remove(p.host("Documents and Settings/Tester/NTUSER.DAT"));
+         },
+         "tester", "C:\\WINNT", "Tester", tester, "NTUSER.DAT is missing", ""},
+        // A pagefile that blocks whoever opens it, and a hibernation file of 8 GB: attach
+        // finishes only if it never reads either.
+        {"pagefile and hiberfil never read",
+         [](Partition& p) {
+             CloseHives(p.machine);
+             ASSERT_EQ(mkfifo(p.host("pagefile.sys").c_str(), 0600), 0);
+             std::ofstream(p.host("hiberfil.sys")).close();
+             fs::resize_file(p.host("hiberfil.sys"), std::uintmax_t(8) << 30);
+         },
+         "", "C:\\WINNT", "Tester", tester, "", ""},
+        {"no Windows folder, boot.ini still there",
+         [](Partition& p) {
+             CloseHives(p.machine);
+             fs::remove_all(p.host("WINNT"));
+         },
+         "", "", "", "", "", "not a Windows system partition"},
+    };
+    for (const PartitionCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const test::Watchdog watchdog(std::chrono::seconds(60), test.name);
+        TestMachine machine;
+        Partition partition{machine, machine.hosted().machine().drives.at('C').hostDir};
+        test.change(partition);
+        if (::testing::Test::HasFatalFailure()) continue;
+        AttachOptions options = ForUser(test.user);
+        if (!test.error.empty()) {
+            EXPECT_NE(attachError(partition.root, options).find(test.error), std::string::npos)
+                << attachError(partition.root, options);
+            continue;
+        }
+        TempDir rescue;
+        AttachedMachine found;
+        try {
+            found = attachMachine(partition.root, rescue.path(), options);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+            continue;
+        }
+        EXPECT_EQ(found.windowsDirectory, test.windowsDirectory);
+        EXPECT_EQ(found.user.name, test.userName);
+        EXPECT_EQ(found.user.profile, test.profile);
+        std::string notes;
+        for (const std::string& line : found.missing) notes += line + "\n";
+        if (test.missing.empty())
+            EXPECT_TRUE(found.missing.empty()) << notes;
+        else
+            EXPECT_NE(notes.find(test.missing), std::string::npos) << notes;
+
+        auto attached = openMachine(rescue.path());
+        const MachineConfig& config = attached->machine();
+        EXPECT_EQ(config.userName, test.userName);
+        const std::string device = "\\Device\\HarddiskVolume1\\";
+        for (const auto& [key, file] : config.hives) {
+            const bool deleted = test.missing.find("NTUSER") != std::string::npos &&
+                                 key == "\\REGISTRY\\USER\\" + kSid;
+            if (file.empty() || deleted) continue;
+            ASSERT_EQ(file.rfind(device, 0), 0u) << file;
+            std::string path = partition.root + "/";
+            for (const char c : file.substr(device.size())) path += c == '\\' ? '/' : c;
+            EXPECT_TRUE(fs::exists(path)) << key << " at " << path;
         }
     }
 }

@@ -30,6 +30,10 @@ constexpr const char* kNoSpare = "there is no spare registry (registry.daz in th
 constexpr const char* kNoRepair =
     "there are no repair copies (repair\\system in the Windows folder)";
 constexpr const char* kNoFolder = "there is no folder ";
+constexpr const char* kNoDrive = "there is no drive ";
+constexpr const char* kRegistryOnly =
+    " needs a backup set or a Windows folder: spare and repair restore only the registry";
+constexpr const char* kOtherEdition = "this machine runs Windows ";
 constexpr const char* kNotRestored = "nothing was restored";
 constexpr const char* kNoDorAdur = "there is no DorAdur to undo (no ";
 constexpr const char* kNoArchive = "there is no archive ";
@@ -85,7 +89,7 @@ bool AllDigits(const std::string& text) {
 }
 
 std::optional<Source> ResolveSource(core::Program& program, const std::string& source,
-                                    std::string& error) {
+                                    const std::string& extent, std::string& error) {
     Files& files = program.platform.files();
     const std::vector<std::string> entries = SetsOf(program).Entries();
     if (source == "latest") {
@@ -102,12 +106,20 @@ std::optional<Source> ResolveSource(core::Program& program, const std::string& s
             error = spare ? kNoSpare : kNoRepair;
             return std::nullopt;
         }
+        if (extent != "registry") {
+            error = "--extent " + extent + kRegistryOnly;
+            return std::nullopt;
+        }
         return Source{spare ? restore::kSpareRegistrySource : restore::kRepairRegistrySource, "",
                       false};
     }
     if (source.find(':') != std::string::npos || source.find('\\') != std::string::npos) {
         const std::string folder = WithoutBackslash(source);
         const auto type = files.driveType(folder.substr(0, 3));
+        if (type <= platform::DriveType::NoRootDir) {
+            error = kNoDrive + folder.substr(0, 2);
+            return std::nullopt;
+        }
         const bool removable = type == platform::DriveType::Removable;
         // A diskette may still be the wrong one: the restore asks for the right disk itself.
         if (!removable && !files.isDirectory(folder)) {
@@ -141,7 +153,7 @@ std::optional<Source> ResolveSource(core::Program& program, const std::string& s
 int Restore(core::Program& program, core::Startup& startup, const core::ScriptedUi& ui,
             const Options& options, std::ostream& errors, const char* name) {
     std::string error;
-    const auto source = ResolveSource(program, options.restoreSource, error);
+    const auto source = ResolveSource(program, options.restoreSource, options.extent, error);
     if (!source) {
         errors << name << ": " << error << std::endl;
         return 2;
@@ -176,9 +188,11 @@ int Restore(core::Program& program, core::Startup& startup, const core::Scripted
         page.GetCompressType(source->removable ? platform::upperCase(source->directory)
                                                : source->directory);
     }
+    // The restore itself declined (a diskette nobody put in, a set without its registry): the
+    // program ran and said why, so this is a run that failed, not one that could not start.
     if (!started) {
         errors << name << ": " << kNotRestored << std::endl;
-        return 2;
+        return 1;
     }
     return BatchStatus(program, ui);
 }
@@ -230,7 +244,35 @@ int Extract(core::Program& program, core::Startup& startup, const core::Scripted
     if (!read) return 1;
     page.TellIfIncomplete();
     const int extracted = page.Extract(ticked);
-    return extracted == static_cast<int>(ticked.size()) && BatchStatus(program, ui) == 0 ? 0 : 1;
+    // Masks that matched nothing extracted nothing the user asked for: not a success.
+    const bool all = !ticked.empty() && extracted == static_cast<int>(ticked.size());
+    return all && BatchStatus(program, ui) == 0 ? 0 : 1;
+}
+
+// The Windows version the machine's SOFTWARE hive names ("4.0", "5.0"); empty when unreadable.
+std::string WindowsVersion(core::Program& program) {
+    platform::Registry& registry = program.platform.registry();
+    platform::HKey key = 0;
+    if (registry.openKey(platform::kHKeyLocalMachine,
+                         "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", platform::kKeyRead,
+                         &key) != platform::kErrorSuccess)
+        return {};
+    platform::RegValue value;
+    const bool read = registry.queryValue(key, "CurrentVersion", &value) == platform::kErrorSuccess;
+    registry.closeKey(key);
+    return read ? value.text() : std::string();
+}
+
+// Each edition restores its own Windows: NT keeps its repair copies packed and has no class
+// hive, so the other edition would restore an NT 4 machine wrongly or not at all.
+bool OtherEdition(core::Program& program, std::ostream& errors, const char* name) {
+    const std::string version = WindowsVersion(program);
+    const bool nt4 = version.rfind("4.", 0) == 0;
+    const bool w2000 = version.rfind("5.", 0) == 0;
+    if (program.edition.IsNT() ? !w2000 : !nt4) return false;
+    errors << name << ": " << kOtherEdition << (nt4 ? "NT 4.0" : "2000") << ": use "
+           << (nt4 ? "brellixnt" : "brellix2k") << std::endl;
+    return true;
 }
 
 }  // namespace
@@ -238,6 +280,7 @@ int Extract(core::Program& program, core::Startup& startup, const core::Scripted
 int RunRescue(core::Program& program, core::Startup& startup, const core::ScriptedUi& ui,
               const Options& options, std::ostream& out, std::ostream& errors) {
     const char* name = program.edition.IsNT() ? "brellixnt" : "brellix2k";
+    if (options.action != RescueAction::ListSets && OtherEdition(program, errors, name)) return 2;
     switch (options.action) {
         case RescueAction::ListSets:
             return ListSets(program, out);

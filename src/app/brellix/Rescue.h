@@ -12,8 +12,10 @@
 namespace brx::app {
 
 // Runs the action of `options` after the start-up entered without words. Returns the exit
-// status: 2 when the action could not start (an unknown source, a set that is not there), with
-// nothing changed and the reason on `errors`; otherwise 0 or 1 as the batch run ended. A restore
+// status: 2 when the action could not start (an unknown source, a set that is not there, an
+// extent the source does not hold, a machine of the other edition), with nothing changed and
+// the reason on `errors`; otherwise 0 or 1 as the batch run ended (1 also when the restore
+// declined to start, having said why). A restore
 // or an undo that restarts the machine ends the process inside.
 int RunRescue(core::Program& program, core::Startup& startup, const core::ScriptedUi& ui,
               const Options& options, std::ostream& out, std::ostream& errors);

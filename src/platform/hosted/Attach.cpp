@@ -29,9 +29,19 @@ constexpr const char* kProfileList = "Microsoft\\Windows NT\\CurrentVersion\\Pro
 constexpr const char* kUserClassesFile =
     "Local Settings\\Application Data\\Microsoft\\Windows\\UsrClass.dat";
 
+// Upper case of ASCII and of the Latin-1 letters as the host spells them in UTF-8 ("ü" is
+// C3 BC, "Ü" C3 9C), so that a folder "Jürgen" is found as "JÜRGEN", as Windows finds it.
 std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            text[i] = static_cast<char>(std::toupper(c));
+        } else if (c == 0xC3 && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[++i]);
+            if (next >= 0xA0 && next <= 0xBE && next != 0xB7)
+                text[i] = static_cast<char>(next - 0x20);
+        }
+    }
     return text;
 }
 
@@ -172,6 +182,25 @@ class HiveReader {
         return result;
     }
 
+    // The subkeys of `key` with the type of their default value: how the SAM keeps the
+    // relative id of each account name.
+    std::vector<std::pair<std::string, std::uint32_t>> subkeyTypes(const std::string& key) const {
+        std::vector<std::pair<std::string, std::uint32_t>> result;
+        const hive_node_h node = find(key);
+        if (!node) return result;
+        hive_node_h* children = hivex_node_children(m_handle, node);
+        if (!children) return result;
+        for (hive_node_h* child = children; *child; ++child) {
+            const hive_value_h value = hivex_node_get_value(m_handle, *child, "");
+            hive_type type;
+            std::size_t length = 0;
+            if (value && hivex_value_type(m_handle, value, &type, &length) == 0)
+                result.emplace_back(nodeName(*child), static_cast<std::uint32_t>(type));
+        }
+        std::free(children);
+        return result;
+    }
+
   private:
     explicit HiveReader(hive_h* handle) : m_handle(handle) {}
 
@@ -250,53 +279,134 @@ class Discovery {
         throw Error(ErrorKind::BadMachine, m_machine.root + ": " + text);
     }
 
-    // boot.ini's default entry names the Windows directory ("...partition(1)\WINNT").
-    std::optional<std::string> windowsFromBootIni() {
+    // boot.ini's entries, the default first: each names a Windows folder on some partition
+    // ("multi(0)disk(0)rdisk(0)partition(2)\WINNT"). Only the folder can be checked here: the
+    // partition this is cannot be told from the mount, so a folder that holds a system hive is
+    // taken for the one meant.
+    struct BootEntries {
+        bool present = false;
+        std::string defaultEntry;
+        std::vector<std::string> entries;
+    };
+
+    static std::string trimmed(std::string text) {
+        const auto first = text.find_first_not_of(" \t\r");
+        if (first == std::string::npos) return {};
+        const auto last = text.find_last_not_of(" \t\r");
+        return text.substr(first, last - first + 1);
+    }
+
+    // The folder an ARC path names: what follows its last ")". A DOS entry ("C:\") has none.
+    static std::optional<std::string> arcFolder(const std::string& arcPath) {
+        const auto close = arcPath.rfind(')');
+        if (close == std::string::npos) return std::nullopt;
+        std::string folder = trimmed(arcPath.substr(close + 1));
+        if (folder.empty() || folder == "\\") return std::nullopt;
+        return folder;
+    }
+
+    BootEntries readBootIni() {
+        BootEntries boot;
         const auto bootIni = findOnDisk(m_root, "boot.ini");
-        if (!bootIni) return std::nullopt;
+        std::error_code error;
+        if (!bootIni || !fs::is_regular_file(bootIni->host, error)) return boot;
         std::ifstream in(bootIni->host);
-        bool loader = false;
+        boot.present = in.is_open();
+        std::string section;
         for (std::string line; std::getline(in, line);) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+            line = trimmed(line);
             if (!line.empty() && line.front() == '[') {
-                loader = sameName(line, "[boot loader]");
+                section = upper(line);
                 continue;
             }
             const auto equals = line.find('=');
-            if (!loader || equals == std::string::npos) continue;
-            if (!sameName(line.substr(0, equals), "default")) continue;
-            const std::string entry = line.substr(equals + 1);
-            const auto close = entry.rfind(')');
-            if (close == std::string::npos) return std::nullopt;
-            return entry.substr(close + 1);
+            if (equals == std::string::npos) continue;
+            const std::string key = trimmed(line.substr(0, equals));
+            if (section == "[BOOT LOADER]" && sameName(key, "default"))
+                boot.defaultEntry = trimmed(line.substr(equals + 1));
+            else if (section == "[OPERATING SYSTEMS]")
+                boot.entries.push_back(key);
         }
-        return std::nullopt;
+        return boot;
     }
 
     bool holdsSystemHive(const std::string& windows) {
         return findOnDisk(m_root, windows + "\\System32\\config\\SYSTEM").has_value();
     }
 
+    std::optional<fs::file_time_type> systemHiveTime(const std::string& windows) {
+        const auto hive = findOnDisk(m_root, windows + "\\System32\\config\\SYSTEM");
+        std::error_code error;
+        if (!hive) return std::nullopt;
+        const auto time = fs::last_write_time(hive->host, error);
+        if (error) return std::nullopt;
+        return time;
+    }
+
+    std::optional<std::string> windowsFromBootIni() {
+        const BootEntries boot = readBootIni();
+        if (!boot.present) {
+            missing(
+                "boot.ini is missing: the Windows folder is the one that holds the system hive");
+            return std::nullopt;
+        }
+        const auto fromDefault = arcFolder(boot.defaultEntry);
+        if (fromDefault && holdsSystemHive(*fromDefault)) return fromDefault;
+        const std::string said =
+            boot.defaultEntry.empty()
+                ? "boot.ini has no default entry"
+                : "boot.ini's default " + boot.defaultEntry + " is not on this partition";
+        for (const std::string& entry : boot.entries)
+            if (auto folder = arcFolder(entry); folder && holdsSystemHive(*folder)) {
+                missing(said + ": its entry " + entry + " is taken");
+                return folder;
+            }
+        missing(said + ", nor any of its entries: the folder that holds the system hive is taken");
+        return std::nullopt;
+    }
+
+    // Without a usable boot.ini, the folder that holds a system hive; of several, the one whose
+    // SYSTEM hive was written last, as the installation that ran last.
+    std::optional<std::string> windowsBySearch() {
+        std::vector<std::string> candidates;
+        std::error_code error;
+        for (fs::directory_iterator it(m_root, error), end; !error && it != end;
+             it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            std::error_code kindError;
+            if (it->is_directory(kindError) && holdsSystemHive(name)) candidates.push_back(name);
+        }
+        if (candidates.empty()) return std::nullopt;
+        std::sort(candidates.begin(), candidates.end());
+        std::string chosen = candidates.front();
+        auto newest = systemHiveTime(chosen);
+        for (const std::string& candidate : candidates)
+            if (auto time = systemHiveTime(candidate); time && (!newest || *time > *newest)) {
+                newest = time;
+                chosen = candidate;
+            }
+        if (candidates.size() > 1) {
+            std::string others;
+            for (const std::string& candidate : candidates)
+                if (candidate != chosen) others += (others.empty() ? "" : ", ") + candidate;
+            missing("Several Windows folders: " + chosen + " ran last and is taken (also " +
+                    others + ")");
+        }
+        return chosen;
+    }
+
     void findWindows() {
         std::error_code error;
         if (!fs::is_directory(m_root, error))
             fail("this is not a folder; give the folder where the partition is mounted");
-        std::optional<std::string> windows;
-        if (auto fromBoot = windowsFromBootIni(); fromBoot && holdsSystemHive(*fromBoot))
-            windows = fromBoot;
-        if (!windows)
-            for (fs::directory_iterator it(m_root, error), end; !error && it != end;
-                 it.increment(error)) {
-                const std::string name = it->path().filename().string();
-                if (it->is_directory(error) && holdsSystemHive(name)) {
-                    windows = name;
-                    break;
-                }
-            }
-        if (!windows)
+        std::optional<std::string> windows = windowsFromBootIni();
+        if (!windows) windows = windowsBySearch();
+        if (!windows) {
+            m_machine.missing.clear();  // the partition is not Windows: boot.ini is no matter
             fail(
                 "not a Windows system partition: no folder holds System32\\config\\SYSTEM "
                 "(is the right partition mounted?)");
+        }
         m_windows = findOnDisk(m_root, *windows)->windows;
         m_system = findOnDisk(m_root, m_windows + "\\System32")->windows;
         m_config = findOnDisk(m_root, m_system + "\\config")->windows;
@@ -380,7 +490,36 @@ class Discovery {
         return std::nullopt;
     }
 
+    // The local accounts by relative id, from the SAM; empty when it cannot be read.
+    void readAccounts() {
+        ScratchFile scratch;
+        const std::size_t noted = m_machine.missing.size();
+        const auto hive = openHive("SAM", scratch);
+        // Without the SAM the profile folders name the users: nothing a rescue lacks.
+        m_machine.missing.resize(noted);
+        if (!hive) return;
+        for (const auto& [name, rid] : hive->subkeyTypes("SAM\\Domains\\Account\\Users\\Names"))
+            m_accounts.emplace_back(rid, name);
+    }
+
+    // The account a profile belongs to. Windows names a second profile of the same name after
+    // the machine or domain ("Administrator.BRELLIX"); the user is still "Administrator". A
+    // folder that does not begin with the local account of that id is a domain user's, and
+    // its name is the best there is.
+    std::string accountName(const std::string& sid, const std::string& folder) const {
+        const auto dash = sid.rfind('-');
+        const auto rid =
+            static_cast<std::uint32_t>(std::strtoul(sid.c_str() + dash + 1, nullptr, 10));
+        for (const auto& [id, name] : m_accounts)
+            if (id == rid && (sameName(folder, name) ||
+                              (folder.size() > name.size() + 1 && folder[name.size()] == '.' &&
+                               sameName(folder.substr(0, name.size()), name))))
+                return name;
+        return folder;
+    }
+
     void readSoftware() {
+        readAccounts();
         ScratchFile scratch;
         const auto hive = openHive("SOFTWARE", scratch);
         if (!hive) {
@@ -408,7 +547,8 @@ class Discovery {
             }
             user.profile = "C:\\" + spelledOnDisk(m_root, withoutDrive(path));
             const auto parts = components(user.profile);
-            user.name = parts.empty() ? sid : parts.back();
+            user.folder = parts.empty() ? sid : parts.back();
+            user.name = accountName(sid, user.folder);
             user.hasHive =
                 findOnDisk(m_root, withoutDrive(user.profile) + "\\NTUSER.DAT").has_value();
             m_machine.users.push_back(user);
@@ -460,10 +600,20 @@ class Discovery {
     void chooseUser() {
         const std::vector<AttachedUser>& users = m_machine.users;
         if (!m_options.user.empty() || !m_options.sid.empty()) {
-            const auto chosen = std::find_if(users.begin(), users.end(), [&](const auto& user) {
-                return (m_options.user.empty() || sameName(user.name, m_options.user)) &&
-                       (m_options.sid.empty() || sameName(user.sid, m_options.sid));
+            const auto matches = [&](const AttachedUser& user, bool byFolder) {
+                const bool named = m_options.user.empty() ||
+                                   sameName(byFolder ? user.folder : user.name, m_options.user);
+                return named && (m_options.sid.empty() || sameName(user.sid, m_options.sid));
+            };
+            // The profile folder first: "Administrator" and "Administrator.BRELLIX" may both
+            // belong to users named Administrator.
+            auto chosen = std::find_if(users.begin(), users.end(), [&](const AttachedUser& user) {
+                return matches(user, true);
             });
+            if (chosen == users.end())
+                chosen = std::find_if(users.begin(), users.end(), [&](const AttachedUser& user) {
+                    return matches(user, false);
+                });
             if (chosen == users.end()) {
                 std::string asked = m_options.user.empty() ? "" : "\"" + m_options.user + "\"";
                 if (!m_options.sid.empty())
@@ -616,6 +766,7 @@ class Discovery {
     std::string m_config;
     std::string m_version;
     std::vector<std::pair<std::string, std::string>> m_systemEnvironment;
+    std::vector<std::pair<std::uint32_t, std::string>> m_accounts;  // relative id, name
 };
 
 }  // namespace

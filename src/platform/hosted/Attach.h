@@ -23,7 +23,8 @@ struct AttachOptions {
 };
 
 struct AttachedUser {
-    std::string name;     // the profile folder's last component
+    std::string name;     // the account, "Administrator"
+    std::string folder;   // the profile folder's last component, "Administrator.BRELLIX"
     std::string sid;      // S-1-5-21-...
     std::string profile;  // Windows path, "C:\Documents and Settings\jane"
     bool hasHive = false;
