@@ -137,8 +137,9 @@ void PreferencesDialog::BuildHostedPages() {
     m_iconsPage = new DesktopIconsPage(m_program, m_iconsHost);
     m_iconsHost->layout()->addWidget(m_iconsPage);
     connect(m_managerPage, &BackupManagerPage::preferenceChanged, this, [this] {
-        m_model.applyEnabled = true;
-        m_apply->setEnabled(true);
+        Guarded([this] { m_model.PreferenceChange(); });
+        m_apply->setEnabled(m_model.applyEnabled);
+        RefreshTargetStates();
     });
     // A deleted, renamed or added set shows everywhere the set list does.
     m_managerPage->Manager().setsChanged = [this] {

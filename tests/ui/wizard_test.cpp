@@ -128,6 +128,26 @@ TEST(WizardWindow, TypingRenamesTheConfigurationAndAPickFromTheListSwitches) {
     wizard.hide();
 }
 
+// Finish on the backup path is the main window's Backup: a real set is made, and the set lists
+// of the main window show it.
+TEST(WizardWindow, FinishOfTheBackupWizardMakesAListedSet) {
+    WindowFixture f;
+    const std::size_t listed = f.actions->RestorePage()->backupList.size();
+    Wizard& wizard = f.window->WizardDialog();
+    wizard.Open(forms::kBackup0);
+    wizard.show();
+    for (int step = 0; step < 3; ++step) QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
+    ASSERT_EQ(wizard.Model().Page(), forms::kBackup15);
+    f.ui.ClearShown();
+    QTest::mouseClick(wizard.FinishButton(), Qt::LeftButton);
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_EQ(f.CountShown("Backup Finished"), 1);
+    const std::string set =
+        f.program.Settings().File().ReadString("Backup Directories", "1", "<no set>");
+    ASSERT_TRUE(f.machine.exists(set)) << set;
+    EXPECT_EQ(f.actions->RestorePage()->backupList.size(), listed + 1);
+}
+
 TEST(WizardWindow, RestoreWithTheExtractorFinishesByOpeningIt) {
     WindowFixture f;
     Wizard& wizard = f.window->WizardDialog();
