@@ -60,6 +60,11 @@ class Shooter {
 // An archive of a few files of the machine, as a backup set would hold them.
 std::string MakeDemoArchive(core::Program& program) {
     zip::ZipEngine& engine = *program.Zip();
+    // The engine's events may still point at the objects of a run that has ended.
+    engine.OnTotalPercentDone = nullptr;
+    engine.OnGetNextDisk = nullptr;
+    engine.OnInCompleteZip = nullptr;
+    engine.OnPump = nullptr;
     const std::string archive = "C:\\Brellix Backups\\demo.zip";
     // A folder that is already there is fine; one that cannot be made fails the archive below.
     (void)program.platform.files().createDirectory("C:\\Brellix Backups");
@@ -70,6 +75,19 @@ std::string MakeDemoArchive(core::Program& program) {
         "C:\\boot.ini",       "C:\\WINNT\\System32\\config.nt", "C:\\WINNT\\System32\\autoexec.nt"};
     engine.WriteArchive();
     return archive;
+}
+
+// Three listed sets holding the demo archive, so that the Backup Manager shows what it manages.
+void ListDemoSets(core::Program& program, const std::string& archive) {
+    platform::Files& files = program.platform.files();
+    int number = 1;
+    for (const char* day : {"Monday", "Tuesday", "Wednesday"}) {
+        const std::string set = "C:\\Brellix Backups\\" + std::string(day) + "\\";
+        (void)files.createDirectory(set.substr(0, set.size() - 1));
+        if (files.copyFile(archive, set + "registry.daz", false) != platform::kErrorSuccess)
+            continue;
+        program.Settings().File().WriteString("Backup Directories", std::to_string(number++), set);
+    }
 }
 
 // Every page and tab of the preferences dialog, and the Advanced page's directory menu.
@@ -241,6 +259,7 @@ void ShootEdition(Shooter& shoot, const editions::Edition& edition, const QStrin
     shoot.Save(extractor, prefix + "extractor");
     extractor.hide();
 
+    ListDemoSets(program, MakeDemoArchive(program));
     ShootPreferences(shoot, window.Preferences(), prefix);
 
     ui::SelectDirectory& chooser = qtUi.DirectoryChooser();

@@ -35,9 +35,9 @@ constexpr std::array<TipText, 31> kTips = {{
     {"To back up to different drives, different files, or at different intervals make a new "
      "config.  Four different configs may be used.",
      nullptr},
-    {"To back up automatically at start up, see the Automation tab of Brellix Preferences.",
+    {"To back up automatically at start up, see the Automation page of Brellix Preferences.",
      nullptr},
-    {"Brellix comes with a DOS version, brxdos2k.exe, that will restore Windows if you cannot get "
+    {"Brellix comes with a DOS version, brxdosnt.exe, that will restore Windows if you cannot get "
      "into Safe Mode.  It is located in C:\\ and in the Brellix directory.",
      nullptr},
     {"In order for Win2000 to boot up properly, certain files must be in the boot drive.  If these "

@@ -110,6 +110,14 @@ std::optional<std::string> Packages::SavePackage(int index, const PackageDefinit
     }
 
     const std::string section = SectionName(index);
+    // The section is written afresh, but which configurations back the package up is not part
+    // of what the editor changes: an edit must not drop it from the other configurations.
+    std::vector<std::pair<std::string, std::string>> ticks;
+    const bool edited = index < static_cast<int>(listed.size());
+    for (int c = -1; edited && c <= 4; ++c) {
+        const std::string key = c < 0 ? std::string(kCheckKey) : kCheckKey + std::to_string(c);
+        if (auto value = m_profile.read(m_file, section, key)) ticks.emplace_back(key, *value);
+    }
     Written(m_profile.deleteSection(m_file, section));
     Write(section, kFileNameKey, package.name);
     int k = 0;
@@ -122,6 +130,7 @@ std::optional<std::string> Packages::SavePackage(int index, const PackageDefinit
         Write(section, kFilesKey + std::to_string(k++), Quoted(entry));
     Write(section, kSubDirectoriesKey, "1");
     Write(section, kPathKey, package.folder);
+    for (const auto& [key, value] : ticks) Write(section, key, value);
     return std::nullopt;
 }
 

@@ -55,6 +55,15 @@ inline constexpr const char* kCompressionNames[6] = {
 inline constexpr const char* kFrequencyNames[6] = {"Daily",   "Weekly",        "Bi-Weekly",
                                                    "Monthly", "Use Scheduler", "Do Not Perform"};
 
+// The Other Files list and its buttons, on the preferences' tab and on the wizard's page.
+inline constexpr const char* kPackageListHint =
+    "Any extra files that you want to backup will be put into zip files.  The zip files are "
+    "listed here.";
+inline constexpr const char* kAddPackageHint =
+    "Add a zip file to this list and specify the files that should be put in it.";
+inline constexpr const char* kEditPackageHint =
+    "Change the files that will be put in the selected backup zip file.";
+inline constexpr const char* kDeletePackageHint = "Deletes a zip file from this list.";
 inline constexpr const char* kSelectItemText = "Please select an item from the List";
 inline constexpr const char* kOnlyTargetFilesText =
     "This option will cause only files in the Target directory to be deleted.";

@@ -624,6 +624,8 @@ void Wizard::LoadPackages() {
 }
 
 void Wizard::AddPackage() {
+    // The list is read again afterwards: the ticks given on this page so far go along.
+    Store(kBackup13);
     std::vector<std::string> names;
     for (const WizardBox& package : packages) names.push_back(package.caption);
     if (editPackage)
@@ -636,6 +638,7 @@ void Wizard::EditPackage() {
         Inform(kSelectItemText);
         return;
     }
+    Store(kBackup13);
     if (editPackage)
         editPackage(packages[static_cast<std::size_t>(packageSelected)].caption, packageSelected);
     LoadPackages();
@@ -646,6 +649,7 @@ void Wizard::DeletePackage() {
         Inform(kSelectItemText);
         return;
     }
+    Store(kBackup13);
     files::Packages(m_program.platform.profile(), m_program.paths.settingsFile)
         .DeletePackage(packageSelected);
     std::vector<bool>& checks = m_program.settings.config.packages;

@@ -81,14 +81,13 @@ void BackupManagerPage::BuildControls() {
         ShowNumbers();
     });
 
-    auto* buttons = new QVBoxLayout;
+    // The buttons go below the list, so that the list has the page's whole width and its three
+    // columns show at their usual widths without scrolling.
+    auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_rename);
     buttons->addWidget(m_add);
     buttons->addWidget(m_delete);
     buttons->addStretch();
-    auto* listRow = new QHBoxLayout;
-    listRow->addWidget(m_list, 1);
-    listRow->addLayout(buttons);
     auto* numbers = new QHBoxLayout;
     numbers->addWidget(maximumLabel);
     numbers->addWidget(m_maximum);
@@ -97,8 +96,10 @@ void BackupManagerPage::BuildControls() {
     numbers->addWidget(m_keep);
     numbers->addStretch();
     auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(m_title);
-    page->addLayout(listRow, 1);
+    page->addWidget(m_list, 1);
+    page->addLayout(buttons);
     page->addLayout(numbers);
     UpdateButtons();
 }

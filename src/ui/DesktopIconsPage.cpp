@@ -22,6 +22,7 @@ void DesktopIconsPage::BuildControls() {
     m_title->setObjectName("iconTitleEdit");
     titleLabel->setBuddy(m_title);
     auto* listLabel = new QLabel(forms::kExistingIconsLabel, this);
+    listLabel->setWordWrap(true);
     m_list = new QListWidget(this);
     m_list->setObjectName("desktopIconList");
     listLabel->setBuddy(m_list);
@@ -34,6 +35,8 @@ void DesktopIconsPage::BuildControls() {
     for (int item = 0; item < forms::kIconItems; ++item) {
         m_boxes[item] = new QCheckBox(forms::kIconItemCaptions[item], this);
         m_boxes[item]->setObjectName(QString("iconItem%1").arg(item));
+        // A box keeps its whole caption; the icon list takes what room is left.
+        m_boxes[item]->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
         boxes->addWidget(m_boxes[item], item % 3, item / 3);
     }
     m_create = new QPushButton(forms::kCreateIconButton, this);
@@ -50,9 +53,10 @@ void DesktopIconsPage::BuildControls() {
     right->addWidget(listLabel);
     right->addWidget(m_list, 1);
     auto* columns = new QHBoxLayout;
-    columns->addLayout(left, 3);
-    columns->addLayout(right, 2);
+    columns->addLayout(left, 0);
+    columns->addLayout(right, 1);
     auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(text);
     page->addLayout(columns, 1);
 }

@@ -15,6 +15,7 @@
 #include "forms/MachineFolders.h"
 #include "platform/WindowsNames.h"
 #include "ui/Extractor.h"
+#include "ui/Guarded.h"
 #include "ui/HelpWindow.h"
 
 namespace brx::ui {
@@ -425,11 +426,13 @@ void FilesToBackupDialog::PressFileType(std::size_t index, bool down) {
 
 void FilesToBackupDialog::FindSize() {
     m_pages->setCurrentIndex(2);
-    m_form.FindSize([this](const forms::FilesToBackup::SizeTexts& texts) {
-        m_sizeStatus->setText(Q(texts.status));
-        m_fileCount->setText(Q(texts.count));
-        m_size->setText(Q(texts.size));
-        m_program.ui.Pump();
+    RunGuarded(m_program, [&] {
+        m_form.FindSize([this](const forms::FilesToBackup::SizeTexts& texts) {
+            m_sizeStatus->setText(Q(texts.status));
+            m_fileCount->setText(Q(texts.count));
+            m_size->setText(Q(texts.size));
+            m_program.ui.Pump();
+        });
     });
 }
 
@@ -450,7 +453,10 @@ void FilesToBackupDialog::showEvent(QShowEvent* event) {
 
 void FilesToBackupDialog::accept() {
     m_form.name = m_name->text().toStdString();
-    if (m_form.Ok()) QDialog::accept();
+    // A package that could not be written keeps the dialog open with everything still in it.
+    bool saved = false;
+    RunGuarded(m_program, [&] { saved = m_form.Ok(); });
+    if (saved) QDialog::accept();
 }
 
 bool FilesToBackupDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -137,8 +137,9 @@ void PreferencesDialog::BuildHostedPages() {
     m_iconsPage = new DesktopIconsPage(m_program, m_iconsHost);
     m_iconsHost->layout()->addWidget(m_iconsPage);
     connect(m_managerPage, &BackupManagerPage::preferenceChanged, this, [this] {
-        m_model.applyEnabled = true;
-        m_apply->setEnabled(true);
+        Guarded([this] { m_model.PreferenceChange(); });
+        m_apply->setEnabled(m_model.applyEnabled);
+        RefreshTargetStates();
     });
     // A deleted, renamed or added set shows everywhere the set list does.
     m_managerPage->Manager().setsChanged = [this] {
@@ -318,9 +319,7 @@ QWidget* PreferencesDialog::BuildOtherFilesTab() {
         2);
     m_packages = new QListWidget;
     m_packages->setObjectName("PackageList");
-    m_packages->setToolTip(
-        "Any extra files that you want to backup will be put into zip files.  The zip files are "
-        "listed here.");
+    m_packages->setToolTip(forms::kPackageListHint);
     connect(m_packages, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (!m_loading)
             m_model.SetPackageTicked(m_packages->row(item), item->checkState() == Qt::Checked);
@@ -333,13 +332,13 @@ QWidget* PreferencesDialog::BuildOtherFilesTab() {
     layout->addWidget(m_packages, 1, 0, 4, 1);
     auto* add = new QPushButton("&Add");
     add->setObjectName("AddPackageButton");
-    add->setToolTip("Add a zip file to this list and specify the files that should be put in it.");
+    add->setToolTip(forms::kAddPackageHint);
     m_editPackage = new QPushButton("&Edit");
     m_editPackage->setObjectName("EditPackageButton");
-    m_editPackage->setToolTip("Change the files that will be put in the selected backup zip file.");
+    m_editPackage->setToolTip(forms::kEditPackageHint);
     m_deletePackage = new QPushButton("&Delete");
     m_deletePackage->setObjectName("DeletePackageButton");
-    m_deletePackage->setToolTip("Deletes a zip file from this list.");
+    m_deletePackage->setToolTip(forms::kDeletePackageHint);
     connect(add, &QPushButton::clicked, this, [this] {
         Guarded([this] { m_model.AddPackage(); });
         LoadPackages();

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "forms/BackupManager.h"
 #include "forms/Preferences.h"
 #include "platform/Error.h"
 #include "ui/Guarded.h"
@@ -278,14 +279,12 @@ void Wizard::BuildControls(int page, QWidget* widget, QVBoxLayout* layout) {
             auto* row = new QHBoxLayout;
             auto* maximum = new QSpinBox(widget);
             maximum->setObjectName("MaximumBackups");
-            maximum->setRange(0, 10000);
-            maximum->setToolTip(
-                "Total number of Backups to reach (including the Keep number) before old Backups "
-                "are replaced.");
+            maximum->setRange(0, forms::kMaximumLimit);
+            maximum->setToolTip(forms::kMaximumHint);
             auto* keep = new QSpinBox(widget);
             keep->setObjectName("Keep");
-            keep->setRange(0, 100);
-            keep->setToolTip("Number of Backups to keep and not replace");
+            keep->setRange(0, forms::kKeepLimit);
+            keep->setToolTip(forms::kKeepHint);
             for (QSpinBox* box : {maximum, keep}) box->setKeyboardTracking(false);
             auto* maximumLabel = new QLabel("Maximum Backups:", widget);
             auto* keepLabel = new QLabel("Keep:", widget);
@@ -416,9 +415,7 @@ void Wizard::BuildControls(int page, QWidget* widget, QVBoxLayout* layout) {
             auto* row = new QHBoxLayout;
             auto* list = new QListWidget(widget);
             list->setObjectName("Packages");
-            list->setToolTip(
-                "Any extra files that you want to backup will be put into zip files.  The zip "
-                "files are listed here.");
+            list->setToolTip(forms::kPackageListHint);
             auto* buttons = new QVBoxLayout;
             struct PackageButton {
                 const char* name;
@@ -428,15 +425,11 @@ void Wizard::BuildControls(int page, QWidget* widget, QVBoxLayout* layout) {
             };
             std::vector<QPushButton*> needSelection;
             for (const PackageButton& spec :
-                 {PackageButton{"AddPackage", "&Add",
-                                "Add a zip file to this list and specify the files that should be "
-                                "put in it.",
+                 {PackageButton{"AddPackage", "&Add", forms::kAddPackageHint,
                                 &forms::Wizard::AddPackage},
-                  PackageButton{"EditPackage", "&Edit",
-                                "Change the files that will be put in the selected backup zip "
-                                "file.",
+                  PackageButton{"EditPackage", "&Edit", forms::kEditPackageHint,
                                 &forms::Wizard::EditPackage},
-                  PackageButton{"DeletePackage", "&Delete", "Deletes a zip file from this list.",
+                  PackageButton{"DeletePackage", "&Delete", forms::kDeletePackageHint,
                                 &forms::Wizard::DeletePackage}}) {
                 auto* button = new QPushButton(spec.caption, widget);
                 button->setObjectName(spec.name);

@@ -162,6 +162,28 @@ TEST(MarqueeTip, EveryDayHasATipAndTheEditionsDifferWhereTheyShould) {
     EXPECT_NE(MarqueeTip(1, true).find("WinNT"), std::string::npos);
 }
 
+// A tip that names a program file sends the user looking for it: every one must be a file the
+// program ships beside itself.
+TEST(MarqueeTip, NamesOnlyProgramFilesTheProgramShips) {
+    ProgramOnMachine m{test::testMachineOptions()};
+    Program& program = m.Start();
+    int named = 0;
+    for (bool nt : {false, true}) {
+        for (int day = 1; day <= 31; ++day) {
+            const std::string tip = MarqueeTip(day, nt);
+            for (std::size_t dot = tip.find(".exe"); dot != std::string::npos;
+                 dot = tip.find(".exe", dot + 1)) {
+                const std::size_t start = tip.find_last_of(" ,(", dot) + 1;
+                const std::string file = tip.substr(start, dot + 4 - start);
+                ++named;
+                EXPECT_TRUE(program.platform.files().exists(program.paths.programDirectory + file))
+                    << "day " << day << ": " << file;
+            }
+        }
+    }
+    EXPECT_GT(named, 0);
+}
+
 TEST(FormatShortDate, FollowsThePicture) {
     EXPECT_EQ(FormatShortDate("MM/dd/yyyy", 2026, 3, 7), "03/07/2026");
     EXPECT_EQ(FormatShortDate("d.M.yy", 2026, 3, 7), "7.3.26");

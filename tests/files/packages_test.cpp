@@ -138,6 +138,19 @@ TEST_F(PackagesTest, ExpandSplitsHandTickedFilesByTheirSign) {
               (std::vector<std::string>{">C:\\DATA\\*.TMP", "C:\\DATA\\B.TXT"}));
 }
 
+TEST_F(PackagesTest, AnEditedPackageKeepsTheConfigurationsThatBackItUp) {
+    ASSERT_EQ(packages->SavePackage(0, Package("Docs", 3)), std::nullopt);
+    Put(0, "Check2", "1");
+    Put(0, "Check4", "1");
+    ASSERT_EQ(packages->SavePackage(0, Package("Letters", 1)), std::nullopt);
+
+    EXPECT_EQ(Get(0, "FileName"), "Letters");
+    EXPECT_EQ(Get(0, "FileType1"), "<none>");  // the old entries do not linger
+    EXPECT_TRUE(packages->IsTicked(0, 2));
+    EXPECT_TRUE(packages->IsTicked(0, 4));
+    EXPECT_FALSE(packages->IsTicked(0, 1));
+}
+
 TEST_F(PackagesTest, DeleteMovesLaterPackagesDownWithTheirTicksAndEntries) {
     ASSERT_EQ(packages->SavePackage(0, Package("One", 1)), std::nullopt);
     ASSERT_EQ(packages->SavePackage(1, Package("Two", 3)), std::nullopt);

@@ -301,10 +301,12 @@ TEST_F(WizardTest, PackagesAreListedCheckedAndDeletedThroughTheWizard) {
     EXPECT_EQ(m.ui().Messages(),
               (std::vector<std::string>(2, title + "Please select an item from the List")));
     wizard.packageSelected = 0;
+    wizard.packages[2].checked = true;  // given on the page: it survives the list read again
     wizard.DeletePackage();
     ASSERT_EQ(wizard.packages.size(), 2u);
     EXPECT_EQ(wizard.packages[0].caption, "Backup2");
     EXPECT_TRUE(wizard.packages[0].checked);
+    EXPECT_TRUE(wizard.packages[1].checked);
     wizard.AddPackage();
     wizard.packageSelected = 1;
     wizard.EditPackage();

@@ -93,6 +93,17 @@ TEST_F(FilesToBackupDialogTest, NameBoxRefusesAColonAndOkRefusesAnAsterisk) {
     EXPECT_TRUE(d.isVisible());
 
     d.NameEdit()->setText("Docs");
+    // A settings file that cannot be written is said, and the dialog keeps the package.
+    const std::filesystem::path settings = f.machine.host(f.program.paths.settingsFile);
+    const std::filesystem::path kept = settings.string() + ".kept";
+    std::filesystem::rename(settings, kept);
+    std::filesystem::create_directory(settings);
+    QTest::mouseClick(d.OkButton(), Qt::LeftButton);
+    EXPECT_EQ(f.CountShown("Unable to write to " + f.program.paths.settingsFile), 1);
+    EXPECT_TRUE(d.isVisible());
+    std::filesystem::remove(settings);
+    std::filesystem::rename(kept, settings);
+
     QTest::mouseClick(d.OkButton(), Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Accepted);

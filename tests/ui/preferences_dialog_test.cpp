@@ -2,7 +2,9 @@
 // buttons write when they should, and only a choice from the dropped-down list switches.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 
 #include "WindowFixture.h"
 #include "restore/RestoreSources.h"
+#include "ui/FilesToBackup.h"
 #include "ui/PreferencesDialog.h"
 
 namespace brx::ui {
@@ -55,6 +58,88 @@ TEST(PreferencesDialog, TheMainWindowsButtonsOpenItOnTheirPages) {
     EXPECT_EQ(page, forms::kAutomationPage);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.windowTitle(), "Brellix 2000 Preferences");
+}
+
+// The Backup Manager page inside the dialog: a deleted set is gone from the Dazur Edozi's list at
+// once, while Maximum Backups waits for O K like the dialog's other edits.
+TEST(PreferencesDialog, TheBackupManagerPageRefreshesTheSetListsAndItsNumbersWaitForOk) {
+    WindowFixture f;
+    for (int i = 1; i <= 3; ++i) {
+        const std::string set = "C:\\BACKUPS\\Set" + std::to_string(i) + "\\";
+        f.machine.writeFile(set + "registry.daz", "hives");
+        f.program.Settings().File().WriteString("Backup Directories", std::to_string(i), set);
+    }
+    restore::RestorePage& restore = *f.actions->RestorePage();
+    PreferencesDialog& dialog = f.window->Preferences();
+    dialog.show();
+    dialog.ShowPage(forms::kBackupManagerPage);
+    BackupManagerPage& page = *dialog.ManagerPage();
+    ASSERT_EQ(page.List()->topLevelItemCount(), 3);
+    ASSERT_EQ(restore.backupList.size(), 4u);  // the newest set first, then every set
+
+    page.List()->setCurrentItem(page.List()->topLevelItem(1));
+    QTest::mouseClick(page.DeleteButton(), Qt::LeftButton);
+    EXPECT_EQ(page.List()->topLevelItemCount(), 2);
+    EXPECT_EQ(restore.backupList.size(), 3u);
+    EXPECT_EQ(Stored(f, "Backup Directories", "2"), "C:\\BACKUPS\\Set3\\");
+
+    auto* apply = Child<QPushButton>(dialog, "ApplyButton");
+    EXPECT_FALSE(apply->isEnabled());
+    const std::string stored = Stored(f, "BackupPreferences", "MaxNum");
+    const int maximum = f.program.settings.maxNum;
+    ASSERT_NE(maximum, 7);
+    page.MaximumBox()->setValue(7);
+    EXPECT_TRUE(apply->isEnabled());
+    Click(dialog, "CancelButton");
+    EXPECT_EQ(Stored(f, "BackupPreferences", "MaxNum"), stored);
+    dialog.show();
+    EXPECT_EQ(page.MaximumBox()->value(), maximum);
+    page.MaximumBox()->setValue(7);
+    Click(dialog, "OkButton");
+    EXPECT_EQ(Stored(f, "BackupPreferences", "MaxNum"), "7");
+}
+
+// Add and Edit of the Other Files tab open Files to Backup; the list shows the saved package, and
+// an edit keeps its tick here and in the other configurations.
+TEST(PreferencesDialog, OtherFilesAddAndEditShowTheSavedPackageWithItsTicks) {
+    WindowFixture f;
+    f.machine.writeFile("C:\\DATA\\letter.txt", "x");
+    PreferencesDialog& dialog = f.window->Preferences();
+    dialog.show();
+    dialog.ShowPage(forms::kBackupPropertiesPage, forms::kOtherFilesTab);
+    auto* list = Child<QListWidget>(dialog, "PackageList");
+    ASSERT_EQ(list->count(), 0);
+    const auto answer = [](const char* proposed, const char* name) {
+        QTimer::singleShot(0, [proposed, name] {
+            auto* open = qobject_cast<FilesToBackupDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(open, nullptr);
+            EXPECT_EQ(open->NameEdit()->text().toStdString(), proposed);
+            open->NameEdit()->setText(name);
+            if (open->Form().Package().includes.empty()) open->PressFileType(2, true);  // *.txt
+            open->OkButton()->click();
+        });
+    };
+    answer("Backup1", "Backup1");
+    Click(dialog, "AddPackageButton");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "Backup1");
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked);
+
+    list->item(0)->setCheckState(Qt::Checked);
+    f.program.Settings().File().WriteString("MultiFiles0", "Check3", "1");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
+    ASSERT_TRUE(Child<QPushButton>(dialog, "EditPackageButton")->isEnabled());
+    answer("Backup1", "Letters");
+    Click(dialog, "EditPackageButton");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "Letters");
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
+
+    Click(dialog, "OkButton");
+    EXPECT_EQ(Stored(f, "MultiFiles0", "FileName"), "Letters");
+    EXPECT_EQ(Stored(f, "MultiFiles0", "Check1"), "1");
+    EXPECT_EQ(Stored(f, "MultiFiles0", "Check3"), "1");
 }
 
 TEST(PreferencesDialog, CancelKeepsTheStoredCompressionAndApplyWritesIt) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -13,6 +16,7 @@
 #include <QToolButton>
 
 #include "WindowFixture.h"
+#include "ui/FilesToBackup.h"
 
 namespace brx::ui {
 namespace {
@@ -125,6 +129,55 @@ TEST(WizardWindow, TypingRenamesTheConfigurationAndAPickFromTheListSwitches) {
     EXPECT_EQ(f.program.settings.configNames[1], "Config 2");
     EXPECT_EQ(f.program.Settings().File().ReadString("BackupPreferences1", "ConfigName", ""),
               "Daily disk");
+    wizard.hide();
+}
+
+// Finish on the backup path is the main window's Backup: a real set is made, and the set lists
+// of the main window show it.
+TEST(WizardWindow, FinishOfTheBackupWizardMakesAListedSet) {
+    WindowFixture f;
+    const std::size_t listed = f.actions->RestorePage()->backupList.size();
+    Wizard& wizard = f.window->WizardDialog();
+    wizard.Open(forms::kBackup0);
+    wizard.show();
+    for (int step = 0; step < 3; ++step) QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
+    ASSERT_EQ(wizard.Model().Page(), forms::kBackup15);
+    f.ui.ClearShown();
+    QTest::mouseClick(wizard.FinishButton(), Qt::LeftButton);
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_EQ(f.CountShown("Backup Finished"), 1);
+    const std::string set =
+        f.program.Settings().File().ReadString("Backup Directories", "1", "<no set>");
+    ASSERT_TRUE(f.machine.exists(set)) << set;
+    EXPECT_EQ(f.actions->RestorePage()->backupList.size(), listed + 1);
+}
+
+// "What else to back up" opens Files to Backup for Add, and the saved package joins the list.
+TEST(WizardWindow, AddOnThePackagePageSavesAPackageThroughFilesToBackup) {
+    WindowFixture f;
+    Wizard& wizard = f.window->WizardDialog();
+    wizard.Open(forms::kBackup0);
+    wizard.show();
+    QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
+    Control<QRadioButton>(wizard, forms::kBackup1, "Choice1")->click();
+    while (wizard.Model().Page() != forms::kBackup13 && wizard.NextButton()->isEnabled()) {
+        const int page = wizard.Model().Page();
+        QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
+        ASSERT_NE(wizard.Model().Page(), page);
+    }
+    auto* list = Control<QListWidget>(wizard, forms::kBackup13, "Packages");
+    ASSERT_EQ(list->count(), 0);
+    QTimer::singleShot(0, [] {
+        auto* open = qobject_cast<FilesToBackupDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(open->NameEdit()->text(), "Backup1");
+        open->PressFileType(2, true);  // *.txt
+        open->OkButton()->click();
+    });
+    QTest::mouseClick(wizard.findChild<QPushButton*>("AddPackage"), Qt::LeftButton);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "Backup1");
+    EXPECT_EQ(f.program.Settings().File().ReadString("MultiFiles0", "FileName", ""), "Backup1");
     wizard.hide();
 }
 
