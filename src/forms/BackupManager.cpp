@@ -166,8 +166,12 @@ void BackupManager::EnforceKeepBelowMaximum() {
 }
 
 void BackupManager::KeepChanged(int keep) {
-    m_program.settings.keep = std::clamp(keep, 0, kKeepLimit);
+    core::SettingsModel& settings = m_program.settings;
+    settings.keep = std::clamp(keep, 0, kKeepLimit);
+    const int maximum = settings.maxNum;
     EnforceKeepBelowMaximum();
+    // A Keep that pushed Maximum Backups up has changed Maximum Backups: that is a change to apply.
+    if (settings.maxNum != maximum && preferenceChanged) preferenceChanged();
 }
 
 void BackupManager::MaximumChanged(int maximum) {

@@ -267,7 +267,8 @@ TEST_F(BackupManagerTest, KeepStaysBelowMaximumAndMaximumCoversTheSets) {
             manager->MaximumChanged(c.value);
         EXPECT_EQ(program->settings.maxNum, c.maximumAfter);
         EXPECT_EQ(program->settings.keep, c.keepChanges ? c.value : c.keep);
-        EXPECT_EQ(changes, c.keepChanges ? 0 : 1);
+        // Apply follows every change of Maximum Backups, also one that Keep pushed up.
+        EXPECT_EQ(changes, !c.keepChanges || c.maximumAfter != c.maximum ? 1 : 0);
         // The numbers reach the file with the other settings, not before.
         EXPECT_EQ(program->platform.profile().read(program->paths.settingsFile, "BackupPreferences",
                                                    "MaxNum"),
