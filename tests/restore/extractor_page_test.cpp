@@ -134,5 +134,28 @@ TEST_F(ExtractorPageTest, AnExtractionThatCanWriteNothingSaysWhy) {
     }
 }
 
+TEST_F(ExtractorPageTest, TheEngineGetsItsEarlierEventsBackAfterReadingAndExtracting) {
+    // The Extractor's disk prompts live only while it reads or extracts; a later user of the
+    // engine that installs nothing must reach the events that were there before, not the
+    // Extractor's packaging, which is gone by then.
+    zip::ZipEngine& engine = *program.Zip();
+    int percents = 0;
+    engine.OnTotalPercentDone = [&](zip::ZipEngine&, int) { ++percents; };
+    engine.OnGetNextDisk = nullptr;
+    engine.OnInCompleteZip = nullptr;
+
+    ASSERT_TRUE(page.OpenArchive(kArchive, [](const std::string&) { return true; }));
+    page.ChooseDestination(kTemporaryDirectory);
+    page.recurse = false;
+    ASSERT_EQ(page.Extract({"C:\\A\\x.txt"}), 1);
+    EXPECT_FALSE(engine.OnGetNextDisk);
+    EXPECT_FALSE(engine.OnInCompleteZip);
+
+    percents = 0;
+    engine.SetZipName(kArchive);
+    EXPECT_TRUE(engine.TestArchive());
+    EXPECT_GT(percents, 0);
+}
+
 }  // namespace
 }  // namespace brx::restore
