@@ -107,11 +107,51 @@ std::optional<std::string> BackupSets::ChooseSetDirectory(const SetRequest& requ
             break;
         }
     }
-    int S = found ? static_cast<int>(entries.size()) : static_cast<int>(entries.size()) + 1;
-    S = Rotate(S, request.maxNum, request.keep, target);
-    if (found) S = Shift(found, request.maxNum);
+    if (found) {
+        MoveToEnd(entries, found, request.maxNum, request.keep, target);
+        return target;
+    }
+    const int S =
+        Rotate(static_cast<int>(entries.size()) + 1, request.maxNum, request.keep, target);
     Record(S, target);
     return target;
+}
+
+void BackupSets::MoveToEnd(const std::vector<std::string>& entries, int found, int maxNum, int keep,
+                           const std::string& target) {
+    // Each entry travels with its stored short name.
+    const int count = static_cast<int>(entries.size());
+    std::vector<std::pair<std::string, std::string>> list;
+    for (int k = 1; k <= count; ++k) {
+        auto stored = Read(kShortPrefix + std::to_string(k));
+        list.emplace_back(entries[k - 1],
+                          stored ? *stored : ShortFileName(m_platform.files(), entries[k - 1]));
+    }
+    // The list does not grow, so rotation only runs when it is already longer than allowed. Its
+    // oldest entry may be this very set, which then only moves to the end; another oldest set
+    // goes with its entry.
+    int at = found - 1;
+    if (maxNum < count && keep < count) {
+        RemoveOldest(CheckPath(list[keep].first), target);
+        if (keep != at) {
+            list.erase(list.begin() + keep);
+            if (keep < at) --at;
+        }
+    }
+    list.erase(list.begin() + at);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Write(std::to_string(i + 1), list[i].first);
+        Write(kShortPrefix + std::to_string(i + 1), list[i].second);
+    }
+    const int S = static_cast<int>(list.size()) + 1;
+    // A list that lost its oldest set ends one entry earlier.
+    if (S < count) {
+        (void)m_platform.profile().deleteKey(m_file, kBackupDirectoriesSection,
+                                             std::to_string(count));
+        (void)m_platform.profile().deleteKey(m_file, kBackupDirectoriesSection,
+                                             kShortPrefix + std::to_string(count));
+    }
+    Record(S, target);
 }
 
 int BackupSets::Rotate(int S, int maxNum, int keep, const std::string& writing) {

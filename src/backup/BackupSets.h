@@ -126,6 +126,9 @@ class BackupSets {
                           const std::vector<std::string>& entries);
     // `writing` is the set this run writes into; rotation never takes it.
     int Rotate(int S, int maxNum, int keep, const std::string& writing);
+    // A "Replace" set already listed (at `found`, 1-based) moves to the end of `entries`.
+    void MoveToEnd(const std::vector<std::string>& entries, int found, int maxNum, int keep,
+                   const std::string& target);
     void RemoveOldest(const std::string& directory, const std::string& writing);
     SystemPlaces System();
     int Shift(int from, int maxNum);

@@ -104,6 +104,7 @@ Packaging::Packaging(platform::Platform& platform, core::Ui& ui, core::RunState&
 }
 
 void Packaging::InstallEngineHandlers() {
+    if (!m_handlers) m_handlers.emplace(m_engine);
     m_engine.OnTotalPercentDone = [this](zip::ZipEngine&, int percent) {
         TotalPercentDone(percent);
     };

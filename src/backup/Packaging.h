@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "core/Ui.h"
 #include "platform/Error.h"
 #include "platform/Platform.h"
+#include "zip/ScopedHandlers.h"
 #include "zip/ZipEngine.h"
 
 namespace brx::core {
@@ -80,7 +82,8 @@ class Packaging {
     PackagingOptions& Options() { return m_options; }
     const PackagingPaths& Paths() const { return m_paths; }
     void SetPaths(PackagingPaths paths) { m_paths = std::move(paths); }
-    // The engine's events go to this object from now on.
+    // The engine's events go to this object from now on, until it goes: then the engine gets
+    // back the events it had before the first installation.
     void InstallEngineHandlers();
 
     // Producing one archive from a list; `excludes` only for other-files packages.
@@ -168,6 +171,8 @@ class Packaging {
     int m_parts = 1;
     int m_sharesOfWrite = 1;
     bool m_lastArchiveWhole = true;  // progress parts that the running write covers
+    // Last, so that the engine's events are given back before anything they use is gone.
+    std::optional<zip::ScopedHandlers> m_handlers;
 };
 
 // The program's paths and edition as the packaging sees them.
@@ -175,7 +180,8 @@ PackagingPaths PackagingPathsOf(const core::Program& program);
 
 // The packaging that answers the engine's events for an operation outside a backup run (a
 // restore, the Extractor): an earlier operation may have taken the events for itself, and an
-// archive read without them would show an incomplete archive as an empty one.
+// archive read without them would show an incomplete archive as an empty one. The events are
+// the packaging's while it lives and go back to what they were when it goes.
 std::unique_ptr<Packaging> EngineEventsFor(core::Program& program, bool removableSource);
 
 }  // namespace brx::backup

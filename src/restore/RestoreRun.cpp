@@ -188,14 +188,12 @@ void RestoreRun::RunRestore(const std::string& filePath, RestoreSourceKind kind,
     run.AddWarning("");
 
     // The disk prompts of a spanned or damaged archive are those of the backup's packaging, in
-    // the restore direction. The engine is given back when the run ends.
+    // the restore direction. The engine gets its earlier events back when the packaging goes,
+    // after the clean-up below.
     std::unique_ptr<backup::Packaging> diskPrompts = EngineEvents();
     struct CleanUpGuard {
         RestoreRun& restore;
-        ~CleanUpGuard() {
-            restore.CleanUp();
-            registry::TakeEngineEvents(restore.m_program);
-        }
+        ~CleanUpGuard() { restore.CleanUp(); }
     } cleanUp{*this};
     try {
         Execute();

@@ -67,6 +67,7 @@ inline constexpr const char* kCaptionError = "Error";
 inline constexpr const char* kCaptionFileExists = "File Exists Alert";
 inline constexpr const char* kMsgLeavesTarget =
     "not extracted: its path leads outside the target folder";
+inline constexpr const char* kMsgReadOnlyTarget = "not extracted: the existing file is read-only";
 
 // Whether `error` is one the engine raised (its kinds run from ENotEnoughRoom to ECantCreate).
 inline bool IsEngineError(const Error& error) {

@@ -463,8 +463,12 @@ class ZipExtractJob : public ArchiveInput {
                 break;
         }
         if (!replace) return false;
-        if ((existing.attributes & platform::kAttrReadOnly) && !m_engine.ReplaceReadOnly)
+        // A read-only file is replaced only when the caller allows it; otherwise it stays, and
+        // the entry is named so that nobody takes the extraction for complete.
+        if ((existing.attributes & platform::kAttrReadOnly) && !m_engine.ReplaceReadOnly) {
+            note(entry, kMsgReadOnlyTarget);
             return false;
+        }
         return true;
     }
 

@@ -177,6 +177,38 @@ TEST_F(BackupSetsTest, ReplaceMovesItsEntryToTheEnd) {
                                         "C:\\BACKUPS\\e\\", "C:\\BACKUPS\\"}));
 }
 
+TEST_F(BackupSetsTest, ReplaceInAListLongerThanAllowedLosesNoOtherEntry) {
+    // MaxNum was lowered below the length of the list. The replaced set moves to the end; the
+    // oldest other set goes only when the replaced one is not itself the oldest.
+    const std::string target = "C:\\BACKUPS\\";
+    const auto set = [](const char* name) { return "C:\\BACKUPS\\" + std::string(name) + "\\"; };
+    struct Case {
+        const char* name;
+        int targetAt;  // 1-based place of the target among a, b, c
+        std::vector<std::string> expected;
+        bool aDeleted;
+    } cases[] = {
+        {"the target is the oldest", 1, {set("a"), set("b"), set("c"), target}, false},
+        {"the target follows the oldest", 2, {set("b"), set("c"), target}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Host(target));
+        int n = 1;
+        for (const char* name : {"a", "b", "c"}) {
+            if (n == c.targetAt) Set("Backup Directories", std::to_string(n++), target);
+            MakeListedSet(n++, name);
+        }
+        auto request = Request(BackupType::Replace);
+        request.maxNum = 3;
+        request.keep = 0;
+        EXPECT_EQ(sets->ChooseSetDirectory(request), target);
+        EXPECT_EQ(Entries(), c.expected);
+        EXPECT_EQ(fs::exists(Host(set("a"))), !c.aDeleted);
+        EXPECT_TRUE(fs::exists(Host(set("b"))));
+    }
+}
+
 TEST_F(BackupSetsTest, DisketteTargetsStayOutOfTheList) {
     auto request = Request();
     request.target = "A:\\";

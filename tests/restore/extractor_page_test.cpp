@@ -134,5 +134,54 @@ TEST_F(ExtractorPageTest, AnExtractionThatCanWriteNothingSaysWhy) {
     }
 }
 
+TEST_F(ExtractorPageTest, AReadOnlyFileInTheWayIsLeftAndListed) {
+    ASSERT_TRUE(page.OpenArchive(kArchive, [](const std::string&) { return true; }));
+    page.ChooseDestination(kTemporaryDirectory);
+    page.recurse = false;
+    m.machine.writeFile("C:\\Temp\\x.txt", "mine");
+    auto& files = program.platform.files();
+    ASSERT_EQ(files.setAttributes("C:\\Temp\\x.txt", platform::kAttrReadOnly),
+              platform::kErrorSuccess);
+    m.ui().ClearEvents();
+
+    EXPECT_EQ(page.Extract({"C:\\A\\x.txt", "C:\\A\\B\\y.txt"}), 1);
+    EXPECT_EQ(m.machine.readFile("C:\\Temp\\x.txt"), "mine");
+    EXPECT_EQ(m.machine.readFile("C:\\Temp\\y.txt"), "y");
+    EXPECT_EQ(Count("1 Files Extracted."), 1);
+    int lists = 0;
+    for (const auto& event : m.ui().Events()) {
+        if (event.kind != core::UiEvent::Kind::WarningList) continue;
+        ++lists;
+        ASSERT_EQ(event.lines.size(), 1u);
+        EXPECT_NE(event.lines[0].find("x.txt: not extracted: the existing file is read-only"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(lists, 1);
+    (void)files.setAttributes("C:\\Temp\\x.txt", platform::kAttrNormal);
+}
+
+TEST_F(ExtractorPageTest, TheEngineGetsItsEarlierEventsBackAfterReadingAndExtracting) {
+    // The Extractor's disk prompts live only while it reads or extracts; a later user of the
+    // engine that installs nothing must reach the events that were there before, not the
+    // Extractor's packaging, which is gone by then.
+    zip::ZipEngine& engine = *program.Zip();
+    int percents = 0;
+    engine.OnTotalPercentDone = [&](zip::ZipEngine&, int) { ++percents; };
+    engine.OnGetNextDisk = nullptr;
+    engine.OnInCompleteZip = nullptr;
+
+    ASSERT_TRUE(page.OpenArchive(kArchive, [](const std::string&) { return true; }));
+    page.ChooseDestination(kTemporaryDirectory);
+    page.recurse = false;
+    ASSERT_EQ(page.Extract({"C:\\A\\x.txt"}), 1);
+    EXPECT_FALSE(engine.OnGetNextDisk);
+    EXPECT_FALSE(engine.OnInCompleteZip);
+
+    percents = 0;
+    engine.SetZipName(kArchive);
+    EXPECT_TRUE(engine.TestArchive());
+    EXPECT_GT(percents, 0);
+}
+
 }  // namespace
 }  // namespace brx::restore

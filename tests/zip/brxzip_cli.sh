@@ -27,6 +27,18 @@ cmp data/random.bin "out$work/data/random.bin" || fail "extracted with folders"
 "$brxzip" x -P 'pass word' -j -d flat set.zip '*.txt' >/dev/null
 [ -f flat/nested.txt ] && [ -f flat/numbers.txt ] && [ ! -e flat/random.bin ] || fail "extract -j with a mask"
 
+# A read-only file in the way stays as it is, is named, and the status says the extraction
+# is not whole; the other files still come out.
+echo "kept" > flat/numbers.txt
+rm flat/nested.txt
+chmod a-w flat/numbers.txt
+if "$brxzip" x -P 'pass word' -j -d flat set.zip '*.txt' >/dev/null 2>ro.err; then
+    fail "a read-only target passed over in silence"
+fi
+grep -q "numbers.txt: not extracted: the existing file is read-only" ro.err || fail "not named: $(cat ro.err)"
+[ "$(cat flat/numbers.txt)" = kept ] && cmp -s data/sub/nested.txt flat/nested.txt || fail "read-only extraction"
+chmod u+w flat/numbers.txt
+
 # Without -r only the folder's own files.
 "$brxzip" a -0 top.zip data >/dev/null
 [ "$("$brxzip" l top.zip | wc -l)" -eq 2 ] || fail "a without -r"

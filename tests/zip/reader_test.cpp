@@ -255,8 +255,20 @@ TEST_F(ZipReader, ReadOnlyTargetsAreReplacedOnlyWhenAllowed) {
         extractAllTo("out");
         EXPECT_EQ(engine().ExtractEntries(), allowed ? 1 : 0);
         EXPECT_EQ(get("out/a.txt"), allowed ? "archived" : "protected");
+        // A file left as it was is named, never passed over in silence.
+        ASSERT_EQ(engine().Skipped().size(), allowed ? 0u : 1u);
+        if (!allowed) {
+            EXPECT_TRUE(
+                engine().Skipped()[0].ends_with(std::string("a.txt: ") + kMsgReadOnlyTarget));
+        }
         machine().files().setAttributes(z("out\\a.txt"), 0);
     }
+    // The caller's own rule keeping an existing file is a choice, not a failure.
+    machine().files().setAttributes(z("out\\a.txt"), platform::kAttrReadOnly);
+    engine().OverwriteMode = TOverwriteMode::Never;
+    extractAllTo("out");
+    EXPECT_EQ(engine().ExtractEntries(), 0);
+    EXPECT_TRUE(engine().Skipped().empty());
 }
 
 TEST_F(ZipReader, EntriesLeavingTheTargetAreSkippedAndReported) {
