@@ -358,6 +358,13 @@ TEST(HostedFiles, KeptFolderListingsSeeEveryChange) {
     ASSERT_TRUE(files.open("C:\\Data\\next~brx", OpenMode::Write).file);
     EXPECT_EQ(files.replaceFile("C:\\DATA\\NEXT~BRX", "C:\\data\\MOVED.TXT"), kErrorSuccess);
     EXPECT_EQ(stored("c:\\data\\NEXT~BRX"), "(missing)");
+    ASSERT_TRUE(files.open("C:\\Data\\last~brx", OpenMode::Write).file);
+    onHost("Theirs.txt");
+    EXPECT_EQ(files.replaceFile("C:\\DATA\\LAST~BRX", "C:\\data\\Last.txt"), kErrorSuccess);
+    EXPECT_EQ(stored("c:\\data\\LAST~BRX"), "(missing)");
+    EXPECT_EQ(stored("c:\\data\\LAST.TXT"), "C:\\Data\\Last.txt");
+    EXPECT_EQ(stored("c:\\data\\THEIRS.TXT"), "C:\\Data\\Theirs.txt");
+    std::filesystem::remove(host + "/Theirs.txt");
     EXPECT_EQ(files.moveFile("C:\\Data\\moved.txt", "C:\\WINNT\\Moved.txt"), kErrorSuccess);
     EXPECT_EQ(stored("c:\\data\\MOVED.TXT"), "(missing)");
     EXPECT_EQ(stored("c:\\winnt\\MOVED.TXT"), "C:\\WINNT\\Moved.txt");

@@ -178,6 +178,13 @@ void HostedFiles::renamed(const std::string& from,
     if (folder) m_listings.forgetTree(from);
 }
 
+std::optional<FolderListings::Stamp> HostedFiles::parentStamp(const Resolved& target) const {
+    // Resolving a missing name stats its folder last: that stat is taken before any change.
+    if (!target.exists && target.parentExists && S_ISDIR(target.status.st_mode))
+        return FolderListings::stampOf(target.status);
+    return beforeChange(target.host);
+}
+
 std::optional<FolderListings::Stamp> HostedFiles::beforeChange(const std::string& hostPath) const {
     return FolderListings::stampNow(splitHost(hostPath).first);
 }
@@ -422,7 +429,7 @@ OpenResult HostedFiles::open(const std::string& path, OpenMode mode) {
         result.error = kErrorDiskFull;
         return result;
     }
-    const auto before = target->exists ? std::nullopt : beforeChange(target->host);
+    const auto before = target->exists ? std::nullopt : parentStamp(*target);
     int flags = openFlags(mode);
     // Truncating a file that is empty already changes nothing, yet makes ext4 write the file out
     // when it is closed (its guard for files replaced by truncation): a temporary file that was
@@ -493,7 +500,7 @@ ErrorCode HostedFiles::createDirectory(const std::string& path) {
     if (!target->parentExists) return kErrorPathNotFound;
     if (ErrorCode error = checkWritable(*target); error != kErrorSuccess) return error;
     if (target->drive->capacity && !spaceCheckFor(*target->drive)(0, 1)) return kErrorDiskFull;
-    const auto before = beforeChange(target->host);
+    const auto before = parentStamp(*target);
     if (::mkdir(target->host.c_str(), 0755) != 0) return errorFromErrno(errno);
     afterChange(target->host, before, true);
     return kErrorSuccess;
@@ -609,6 +616,22 @@ ErrorCode HostedFiles::replaceFile(const std::string& from, const std::string& t
     auto source = resolve(from);
     if (!source || !source->exists) return failureFor(source);
     auto target = resolve(to);
+    if (target && target->mediaPresent && !target->exists && target->parentExists &&
+        target->drive == source->drive) {
+        // Nothing is replaced: a plain rename, without resolving both names once more.
+        if (ErrorCode error = checkWritable(*target); error != kErrorSuccess) return error;
+        if (isFileInUse(source->host)) return kErrorSharingViolation;
+        const auto targetBefore = parentStamp(*target);
+        const auto sourceBefore = splitHost(source->host).first == splitHost(target->host).first
+                                      ? targetBefore
+                                      : beforeChange(source->host);
+        if (::rename(source->host.c_str(), target->host.c_str()) == 0) {
+            renamed(source->host, sourceBefore, target->host, targetBefore,
+                    S_ISDIR(source->status.st_mode));
+            return kErrorSuccess;
+        }
+        if (errno != EXDEV) return errorFromErrno(errno);
+    }
     if (!target || !target->exists || target->drive != source->drive)
         return Files::replaceFile(from, to);
     if (ErrorCode error = checkWritable(*target); error != kErrorSuccess) return error;

@@ -100,6 +100,8 @@ class HostedFiles final : public Files {
     // The program's own changes of a folder's names reach its kept listing: `beforeChange` is
     // called just before creating, renaming or deleting `hostPath`, `afterChange` once it is done.
     std::optional<FolderListings::Stamp> beforeChange(const std::string& hostPath) const;
+    // `beforeChange` of a name about to be made in `target`'s folder.
+    std::optional<FolderListings::Stamp> parentStamp(const Resolved& target) const;
     void afterChange(const std::string& hostPath,
                      const std::optional<FolderListings::Stamp>& before, bool added);
     void renamed(const std::string& from, const std::optional<FolderListings::Stamp>& sourceBefore,
