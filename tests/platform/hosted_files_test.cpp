@@ -395,6 +395,32 @@ TEST(HostedFiles, KeptFolderListingsSeeEveryChange) {
     EXPECT_EQ(stored("C:\\Data\\mark.H"), "C:\\Data\\Mark.h");
 }
 
+// Paths below a folder reached by its alias start from that folder, and follow the alias when a
+// folder on the way changes from outside.
+TEST(HostedFiles, PathsBelowAnAliasFollowTheFolderItNames) {
+    TestMachine machine;
+    Files& files = machine.platform().files();
+    const std::string host = machine.dir() + "/C/Data";
+    auto put = [&](const std::string& name) {
+        std::filesystem::create_directories(std::filesystem::path(host + "/" + name).parent_path());
+        std::ofstream(host + "/" + name) << "x";
+    };
+    auto stored = [&](const std::string& path) {
+        return files.longPathName(path).value_or("(missing)");
+    };
+    put("Long folder one/a/b/x.txt");
+    EXPECT_EQ(stored("C:\\DATA\\LONGFO~1\\A\\B\\X.TXT"), "C:\\Data\\Long folder one\\a\\b\\x.txt");
+    EXPECT_EQ(stored("C:\\DATA\\LONGFO~1\\A\\X.TXT"), "(missing)");
+    EXPECT_EQ(stored("C:\\DATA\\LONGFO~1\\A\\B\\"), "C:\\Data\\Long folder one\\a\\b\\");
+    std::filesystem::rename(host + "/Long folder one", host + "/Elsewhere");
+    put("Long folder two/a/b/y.txt");
+    EXPECT_EQ(stored("C:\\DATA\\LONGFO~1\\A\\B\\X.TXT"), "(missing)");
+    EXPECT_EQ(stored("C:\\DATA\\LONGFO~1\\A\\B\\Y.TXT"), "C:\\Data\\Long folder two\\a\\b\\y.txt");
+    std::filesystem::rename(host + "/Long folder two/a/b", host + "/Long folder two/a/c");
+    EXPECT_EQ(stored("C:\\DATA\\LONGFO~1\\A\\B\\Y.TXT"), "(missing)");
+    EXPECT_EQ(stored("C:\\DATA\\LONGFO~1\\A\\C\\Y.TXT"), "C:\\Data\\Long folder two\\a\\c\\y.txt");
+}
+
 // Filling a folder file by file, each new name looked up without regard to case as an
 // extraction does, reads the folder a few times, not once per file.
 TEST(HostedFiles, FillingAFolderDoesNotReadItAgainForEveryFile) {
