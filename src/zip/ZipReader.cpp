@@ -3,10 +3,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "platform/WindowsNames.h"
@@ -362,7 +364,10 @@ class ZipExtractJob : public ArchiveInput {
     void createFolders(const std::string& folder) {
         // Entries come folder by folder: the folder of the entry before is there already.
         if (folder == m_madeFolder) return;
-        for (std::size_t pos = folder.find('\\', 3); pos != std::string::npos;
+        // The folders this one shares with that entry's are there as well: only the rest is
+        // looked at (in a tree of many small folders, each would otherwise be asked for again
+        // at every folder below it).
+        for (std::size_t pos = folder.find('\\', sharedFolders(folder)); pos != std::string::npos;
              pos = folder.find('\\', pos + 1)) {
             const std::string prefix = folder.substr(0, pos);
             // A folder that cannot be made fails the file's own open, which is reported.
@@ -370,6 +375,15 @@ class ZipExtractJob : public ArchiveInput {
                 (void)files().createDirectory(prefix);
         }
         m_madeFolder = folder;
+    }
+
+    // Where the first folder of `folder` that the last made one does not share ends.
+    std::size_t sharedFolders(const std::string& folder) const {
+        std::size_t shared = 3;
+        const std::size_t common = std::min(folder.size(), m_madeFolder.size());
+        for (std::size_t i = 0; i < common && folder[i] == m_madeFolder[i]; ++i)
+            if (folder[i] == '\\' && i > shared) shared = i + 1;
+        return shared;
     }
 
     bool processEntry(TZipHeaderInfo& entry) {
@@ -403,25 +417,44 @@ class ZipExtractJob : public ArchiveInput {
             if (!mayReplace(entry, *existing)) return false;
         }
         createFolders(folder);
-        const std::string temp = system().tempFileName(folder, "brx");
-        if (temp.empty()) {
+        auto opened = createTemporary(folder);
+        if (!opened) {
             note(entry, kMsgCantWriteUCF);
             return false;
         }
+        const std::string temp = opened->name;
         ScopeExit removeTemp{[&] { platform::discardFile(files(), temp); }};
-        auto opened = files().open(temp, platform::OpenMode::Write);
-        if (!opened.file) {
-            note(entry, kMsgCantWriteUCF);
-            return false;
-        }
-        FileOutput output(std::move(opened.file));
+        FileOutput output(std::move(opened->file));
         if (!checkEntry(entry, &output, target)) return false;
         output.close();
         if (!commit(entry, temp, target, existing.has_value())) return false;
+        // The temporary file is the target now: there is nothing left to remove.
+        removeTemp.action = nullptr;
+        // A new file carries the spelling it was renamed to; a replaced one kept its own.
         m_extracted.emplace(
-            files().longPathName(target).value_or(target),
+            storedFolder(folder) + (existing ? existing->name : place->file),
             Extracted{entry.PathName + entry.FileName, entry.CRC32, entry.UncompressedSize});
         return true;
+    }
+
+    struct Temporary {
+        std::string name;
+        platform::File file;
+    };
+
+    // A new file "brxNNNN.TMP" in `folder`, made and kept open in one go: the name is known to
+    // be ours the moment it exists, and no second open has to find it again.
+    std::optional<Temporary> createTemporary(const std::string& folder) {
+        constexpr unsigned kNames = 0xFFFF;
+        for (unsigned attempt = 0; attempt < kNames; ++attempt) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%X", m_nextTemporary++ % kNames + 1);
+            std::string name = folder + "brx" + hex + ".TMP";
+            auto opened = files().open(name, platform::OpenMode::CreateNew);
+            if (opened.file) return Temporary{std::move(name), std::move(opened.file)};
+            if (opened.error != platform::kErrorFileExists) return std::nullopt;
+        }
+        return std::nullopt;
     }
 
     // The entry this extraction already wrote to the file at `target`, as the drive resolves
@@ -431,6 +464,19 @@ class ZipExtractJob : public ArchiveInput {
         std::uint32_t crc = 0;
         std::uint32_t size = 0;
     };
+
+    // `folder` (ending in a backslash) in the spelling the drive keeps, asked once per folder:
+    // entries come folder by folder.
+    const std::string& storedFolder(const std::string& folder) {
+        if (folder != m_storedFolderOf) {
+            const auto stored = folder.size() <= 3
+                                    ? std::nullopt
+                                    : files().longPathName(folder.substr(0, folder.size() - 1));
+            m_storedFolder = stored ? *stored + "\\" : folder;
+            m_storedFolderOf = folder;
+        }
+        return m_storedFolder;
+    }
 
     std::optional<Extracted> extractedBefore(const std::string& target) {
         const auto file = files().longPathName(target);
@@ -640,6 +686,9 @@ class ZipExtractJob : public ArchiveInput {
     std::vector<unsigned char> m_output;
     std::optional<Inflater> m_inflater;
     std::string m_madeFolder;  // the folder last made or found by createFolders
+    // Where the names of temporary files start: another run in the same folder picks others.
+    unsigned m_nextTemporary = std::random_device{}();
+    std::string m_storedFolderOf, m_storedFolder;  // the last folder asked of storedFolder
     // Every file written so far, by its name on disk, with the entry it came from.
     std::map<std::string, Extracted> m_extracted;
 };

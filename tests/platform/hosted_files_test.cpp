@@ -358,6 +358,13 @@ TEST(HostedFiles, KeptFolderListingsSeeEveryChange) {
     ASSERT_TRUE(files.open("C:\\Data\\next~brx", OpenMode::Write).file);
     EXPECT_EQ(files.replaceFile("C:\\DATA\\NEXT~BRX", "C:\\data\\MOVED.TXT"), kErrorSuccess);
     EXPECT_EQ(stored("c:\\data\\NEXT~BRX"), "(missing)");
+    ASSERT_TRUE(files.open("C:\\Data\\last~brx", OpenMode::Write).file);
+    onHost("Theirs.txt");
+    EXPECT_EQ(files.replaceFile("C:\\DATA\\LAST~BRX", "C:\\data\\Last.txt"), kErrorSuccess);
+    EXPECT_EQ(stored("c:\\data\\LAST~BRX"), "(missing)");
+    EXPECT_EQ(stored("c:\\data\\LAST.TXT"), "C:\\Data\\Last.txt");
+    EXPECT_EQ(stored("c:\\data\\THEIRS.TXT"), "C:\\Data\\Theirs.txt");
+    std::filesystem::remove(host + "/Theirs.txt");
     EXPECT_EQ(files.moveFile("C:\\Data\\moved.txt", "C:\\WINNT\\Moved.txt"), kErrorSuccess);
     EXPECT_EQ(stored("c:\\data\\MOVED.TXT"), "(missing)");
     EXPECT_EQ(stored("c:\\winnt\\MOVED.TXT"), "C:\\WINNT\\Moved.txt");
@@ -386,6 +393,32 @@ TEST(HostedFiles, KeptFolderListingsSeeEveryChange) {
     EXPECT_NE(stored("C:\\Data\\mark.H"), "(missing)");
     EXPECT_EQ(files.deleteFile("C:\\Data\\MARK.h"), kErrorSuccess);
     EXPECT_EQ(stored("C:\\Data\\mark.H"), "C:\\Data\\Mark.h");
+}
+
+// Paths below a folder reached by its alias start from that folder, and follow the alias when a
+// folder on the way changes from outside.
+TEST(HostedFiles, PathsBelowAnAliasFollowTheFolderItNames) {
+    TestMachine machine;
+    Files& files = machine.platform().files();
+    const std::string host = machine.dir() + "/C/Data";
+    auto put = [&](const std::string& name) {
+        std::filesystem::create_directories(std::filesystem::path(host + "/" + name).parent_path());
+        std::ofstream(host + "/" + name) << "x";
+    };
+    auto stored = [&](const std::string& path) {
+        return files.longPathName(path).value_or("(missing)");
+    };
+    put("Long folder one/a/b/x.txt");
+    EXPECT_EQ(stored("C:\\DATA\\LONGFO~1\\A\\B\\X.TXT"), "C:\\Data\\Long folder one\\a\\b\\x.txt");
+    EXPECT_EQ(stored("C:\\DATA\\LONGFO~1\\A\\X.TXT"), "(missing)");
+    EXPECT_EQ(stored("C:\\DATA\\LONGFO~1\\A\\B\\"), "C:\\Data\\Long folder one\\a\\b\\");
+    std::filesystem::rename(host + "/Long folder one", host + "/Elsewhere");
+    put("Long folder two/a/b/y.txt");
+    EXPECT_EQ(stored("C:\\DATA\\LONGFO~1\\A\\B\\X.TXT"), "(missing)");
+    EXPECT_EQ(stored("C:\\DATA\\LONGFO~1\\A\\B\\Y.TXT"), "C:\\Data\\Long folder two\\a\\b\\y.txt");
+    std::filesystem::rename(host + "/Long folder two/a/b", host + "/Long folder two/a/c");
+    EXPECT_EQ(stored("C:\\DATA\\LONGFO~1\\A\\B\\Y.TXT"), "(missing)");
+    EXPECT_EQ(stored("C:\\DATA\\LONGFO~1\\A\\C\\Y.TXT"), "C:\\Data\\Long folder two\\a\\c\\y.txt");
 }
 
 // Filling a folder file by file, each new name looked up without regard to case as an

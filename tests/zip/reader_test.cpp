@@ -312,31 +312,34 @@ TEST_F(ZipReader, EntriesLeavingTheTargetAreSkippedAndReported) {
 
 // Stored names that differ only in case are two files in a host folder, where case counts. On a
 // machine's drive they are one file: the second entry is left in the archive and named, never
-// written over the first.
+// written over the first, also when the folder on the drive is spelt unlike either entry.
 TEST_F(ZipReader, NamesThatDifferOnlyInCaseNeverOverwriteEachOther) {
     put("make.py",
         "import zipfile\n"
         "with zipfile.ZipFile('case.zip', 'w') as z:\n"
         "    z.writestr('cases/xt_mark.h', 'lower')\n"
-        "    z.writestr('cases/xt_MARK.h', 'upper')\n"
+        "    z.writestr('CASES/xt_MARK.h', 'upper')\n"
         "    z.writestr('cases/other.h', 'other')\n");
     ASSERT_EQ(sh("python3 make.py"), 0);
     brx::test::TestMachine windows;
     windows.writeFile("C:\\case.zip", get("case.zip"));
+    ASSERT_EQ(windows.platform().files().createDirectory("C:\\out"), platform::kErrorSuccess);
+    ASSERT_EQ(windows.platform().files().createDirectory("C:\\out\\Cases"),
+              platform::kErrorSuccess);
     struct Case {
         const char* name;
         platform::Platform& platform;
         std::string archive;
         std::string destination;
-        std::function<std::string(const std::string&)> read;  // a file below the destination
+        std::function<std::string(const std::string&)> read;  // "folder/name" below it
         std::vector<std::string> contents;                    // xt_mark.h, xt_MARK.h, other.h
         std::vector<std::string> skipped;
     };
-    const auto readHost = [&](const std::string& name) { return get("out/cases/" + name); };
-    const auto readMachine = [&](const std::string& name) {
-        return windows.exists("C:\\out\\cases\\" + name)
-                   ? windows.readFile("C:\\out\\cases\\" + name)
-                   : std::string("(missing)");
+    const auto readHost = [&](const std::string& name) { return get("out/" + name); };
+    const auto readMachine = [&](std::string name) {
+        std::replace(name.begin(), name.end(), '/', '\\');
+        return windows.exists("C:\\out\\" + name) ? windows.readFile("C:\\out\\" + name)
+                                                  : std::string("(missing)");
     };
     const Case cases[] = {
         {"host folder",
@@ -352,7 +355,7 @@ TEST_F(ZipReader, NamesThatDifferOnlyInCaseNeverOverwriteEachOther) {
          "C:\\out",
          readMachine,
          {"lower", "lower", "other"},
-         {"cases\\xt_MARK.h: not extracted: it would overwrite cases\\xt_mark.h, extracted from "
+         {"CASES\\xt_MARK.h: not extracted: it would overwrite cases\\xt_mark.h, extracted from "
           "the same archive"}},
     };
     for (const auto& c : cases) {
@@ -366,9 +369,9 @@ TEST_F(ZipReader, NamesThatDifferOnlyInCaseNeverOverwriteEachOther) {
         engine.DoAll = true;
         EXPECT_EQ(engine.ExtractEntries(), 3 - static_cast<int>(c.skipped.size()));
         EXPECT_EQ(engine.Skipped(), c.skipped);
-        EXPECT_EQ(
-            (std::vector<std::string>{c.read("xt_mark.h"), c.read("xt_MARK.h"), c.read("other.h")}),
-            c.contents);
+        EXPECT_EQ((std::vector<std::string>{c.read("cases/xt_mark.h"), c.read("CASES/xt_MARK.h"),
+                                            c.read("cases/other.h")}),
+                  c.contents);
     }
 }
 

@@ -178,6 +178,13 @@ void HostedFiles::renamed(const std::string& from,
     if (folder) m_listings.forgetTree(from);
 }
 
+std::optional<FolderListings::Stamp> HostedFiles::parentStamp(const Resolved& target) const {
+    // Resolving a missing name stats its folder last: that stat is taken before any change.
+    if (!target.exists && target.parentExists && S_ISDIR(target.status.st_mode))
+        return FolderListings::stampOf(target.status);
+    return beforeChange(target.host);
+}
+
 std::optional<FolderListings::Stamp> HostedFiles::beforeChange(const std::string& hostPath) const {
     return FolderListings::stampNow(splitHost(hostPath).first);
 }
@@ -195,10 +202,16 @@ void HostedFiles::afterChange(const std::string& hostPath,
         m_listings.removed(folder, name, *before);
 }
 
-std::string HostedFiles::folderKey(const WindowsPath& path) {
+std::string HostedFiles::folderKey(const WindowsPath& path, std::size_t count) {
     std::string key(1, path.drive);
-    for (std::size_t i = 0; i + 1 < path.components.size(); ++i) key += "\\" + path.components[i];
+    for (std::size_t i = 0; i < count; ++i) key += "\\" + path.components[i];
     return key;
+}
+
+void HostedFiles::remember(FolderMemo memo) {
+    if (m_folderMemos.size() >= kMaxFolderMemos) m_folderMemos.clear();
+    std::string key = memo.key;
+    m_folderMemos.insert_or_assign(std::move(key), std::move(memo));
 }
 
 bool HostedFiles::memoStillHolds(const FolderMemo& memo, struct stat& folder) const {
@@ -236,7 +249,7 @@ std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& pat
     // for, its exact spelling being known to be missing.
     std::size_t start = 0;
     bool lastExactMissing = false;
-    std::string key;
+    std::vector<std::pair<std::string, FolderListings::Stamp>> looked;
     struct stat folder {};
     if (parsed->components.size() > 1 && hostStat(direct.substr(0, direct.rfind('/')), folder) &&
         S_ISDIR(folder.st_mode)) {
@@ -246,12 +259,16 @@ std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& pat
         result.storedNames.assign(parsed->components.begin(), parsed->components.end() - 1);
         result.status = folder;
     } else if (parsed->components.size() > 1) {
-        key = folderKey(*parsed);
-        if (m_folderMemo && m_folderMemo->key == key && memoStillHolds(*m_folderMemo, folder)) {
-            start = parsed->components.size() - 1;
-            result.host = m_folderMemo->host;
-            result.storedNames = m_folderMemo->storedNames;
+        // The deepest folder of the path found before through a listing: the rest is most
+        // likely spelt as stored.
+        for (std::size_t count = parsed->components.size() - 1; count > 0 && start == 0; --count) {
+            const auto memo = m_folderMemos.find(folderKey(*parsed, count));
+            if (memo == m_folderMemos.end() || !memoStillHolds(memo->second, folder)) continue;
+            start = count;
+            result.host = memo->second.host;
+            result.storedNames = memo->second.storedNames;
             result.status = folder;
+            looked = memo->second.looked;
         }
     }
     if (start == 0) {
@@ -262,7 +279,6 @@ std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& pat
     result.parentExists = parsed->components.empty();
     result.exists = true;
 
-    std::vector<std::pair<std::string, FolderListings::Stamp>> looked;
     for (std::size_t i = start; i < parsed->components.size(); ++i) {
         const std::string& component = parsed->components[i];
         const bool last = i + 1 == parsed->components.size();
@@ -283,9 +299,9 @@ std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& pat
                 result.host = joinHost(result.host, component);
             }
             if (result.exists && last) result.parentExists = true;
-            if (result.exists && i + 2 == parsed->components.size() && !looked.empty() &&
-                S_ISDIR(result.status.st_mode))
-                m_folderMemo = FolderMemo{key, result.host, result.storedNames, looked};
+            if (result.exists && !last && !looked.empty() && S_ISDIR(result.status.st_mode))
+                remember(
+                    FolderMemo{folderKey(*parsed, i + 1), result.host, result.storedNames, looked});
         } else {
             result.host = joinHost(result.host, component);
         }
@@ -422,7 +438,7 @@ OpenResult HostedFiles::open(const std::string& path, OpenMode mode) {
         result.error = kErrorDiskFull;
         return result;
     }
-    const auto before = target->exists ? std::nullopt : beforeChange(target->host);
+    const auto before = target->exists ? std::nullopt : parentStamp(*target);
     int flags = openFlags(mode);
     // Truncating a file that is empty already changes nothing, yet makes ext4 write the file out
     // when it is closed (its guard for files replaced by truncation): a temporary file that was
@@ -493,7 +509,7 @@ ErrorCode HostedFiles::createDirectory(const std::string& path) {
     if (!target->parentExists) return kErrorPathNotFound;
     if (ErrorCode error = checkWritable(*target); error != kErrorSuccess) return error;
     if (target->drive->capacity && !spaceCheckFor(*target->drive)(0, 1)) return kErrorDiskFull;
-    const auto before = beforeChange(target->host);
+    const auto before = parentStamp(*target);
     if (::mkdir(target->host.c_str(), 0755) != 0) return errorFromErrno(errno);
     afterChange(target->host, before, true);
     return kErrorSuccess;
@@ -609,6 +625,22 @@ ErrorCode HostedFiles::replaceFile(const std::string& from, const std::string& t
     auto source = resolve(from);
     if (!source || !source->exists) return failureFor(source);
     auto target = resolve(to);
+    if (target && target->mediaPresent && !target->exists && target->parentExists &&
+        target->drive == source->drive) {
+        // Nothing is replaced: a plain rename, without resolving both names once more.
+        if (ErrorCode error = checkWritable(*target); error != kErrorSuccess) return error;
+        if (isFileInUse(source->host)) return kErrorSharingViolation;
+        const auto targetBefore = parentStamp(*target);
+        const auto sourceBefore = splitHost(source->host).first == splitHost(target->host).first
+                                      ? targetBefore
+                                      : beforeChange(source->host);
+        if (::rename(source->host.c_str(), target->host.c_str()) == 0) {
+            renamed(source->host, sourceBefore, target->host, targetBefore,
+                    S_ISDIR(source->status.st_mode));
+            return kErrorSuccess;
+        }
+        if (errno != EXDEV) return errorFromErrno(errno);
+    }
     if (!target || !target->exists || target->drive != source->drive)
         return Files::replaceFile(from, to);
     if (ErrorCode error = checkWritable(*target); error != kErrorSuccess) return error;

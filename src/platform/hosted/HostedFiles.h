@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Files.h"
@@ -100,6 +101,8 @@ class HostedFiles final : public Files {
     // The program's own changes of a folder's names reach its kept listing: `beforeChange` is
     // called just before creating, renaming or deleting `hostPath`, `afterChange` once it is done.
     std::optional<FolderListings::Stamp> beforeChange(const std::string& hostPath) const;
+    // `beforeChange` of a name about to be made in `target`'s folder.
+    std::optional<FolderListings::Stamp> parentStamp(const Resolved& target) const;
     void afterChange(const std::string& hostPath,
                      const std::optional<FolderListings::Stamp>& before, bool added);
     void renamed(const std::string& from, const std::optional<FolderListings::Stamp>& sourceBefore,
@@ -107,20 +110,25 @@ class HostedFiles final : public Files {
                  bool folder);
     ErrorCode copyContent(const std::string& from, const std::string& to, bool failIfExists);
 
-    // The folder of the last path that needed a name looked up without regard to case or by
-    // its alias (a profile reached as C:\DOCUME~1\ADMINI~1\...): the next file of the same
-    // folder starts there. It holds while the folders whose names were looked up are unchanged.
+    // A folder reached through a name looked up without regard to case or by its alias (a
+    // profile reached as C:\DOCUME~1\ADMINI~1\...): the next path through the same folder starts
+    // there. It holds while the folders whose names were looked up are unchanged.
     struct FolderMemo {
         std::string key;  // drive and the folder's components, as given
         std::string host;
         std::vector<std::string> storedNames;
         std::vector<std::pair<std::string, FolderListings::Stamp>> looked;
     };
-    static std::string folderKey(const WindowsPath& path);
+    // The drive and the first `count` components of `path`.
+    static std::string folderKey(const WindowsPath& path, std::size_t count);
     bool memoStillHolds(const FolderMemo& memo, struct stat& folder) const;
+    void remember(FolderMemo memo);
+    // Folders reached through a listing, by the spelling they were asked for: every folder
+    // below a profile named by its short name starts there. A few hundred at most.
+    static constexpr std::size_t kMaxFolderMemos = 256;
 
     MachineConfig& m_machine;
-    std::optional<FolderMemo> m_folderMemo;
+    std::unordered_map<std::string, FolderMemo> m_folderMemos;
     // Whether a drive's host directory is an NTFS volume (ntfs-3g), which keeps DOS attributes
     // itself. A mount does not change its kind while the program runs.
     mutable std::map<std::string, bool> m_ntfsVolumes;
