@@ -13,6 +13,8 @@
 
 #include "platform/WindowsNames.h"
 #include "zip/ArchiveInput.h"
+#include "zip/DeflateWorkers.h"
+#include "zip/InflateAhead.h"
 #include "zip/Mask.h"
 #include "zip/Paths.h"
 #include "zip/PkCrypt.h"
@@ -307,6 +309,8 @@ class ZipExtractJob : public ArchiveInput {
         m_multi = m_engine.m_endCentral.ThisDiskNumber != 0;
         m_part = m_engine.m_openPart < 0 ? 0 : m_engine.m_openPart;
         setProgressTotal(selectEntries());
+        ScopeExit stopAhead{[this] { m_ahead.reset(); }};
+        if (m_testOnly) startAhead();
         int passed = 0;
         for (auto& entry : m_engine.m_entries) {
             if (!entry.Selected) continue;
@@ -319,6 +323,56 @@ class ZipExtractJob : public ArchiveInput {
     }
 
   private:
+    // Testing a single-file archive inflates ahead on workers; a multi-part one may have to ask
+    // for disks in between, which only this thread may do.
+    void startAhead() {
+        if (m_multi) return;
+        std::vector<InflateAhead::Entry> work;
+        bool anyData = false;
+        for (const auto& entry : m_engine.m_entries) {
+            InflateAhead::Entry item;
+            item.offset = entry.RelativeOffset;
+            item.compressedSize = entry.CompressedSize;
+            item.uncompressedSize = entry.UncompressedSize;
+            item.crc = entry.CRC32;
+            item.method = entry.CompressionMethod;
+            item.encrypted = entry.encrypted();
+            item.folderWithoutData = entry.FileName.empty() && entry.UncompressedSize == 0;
+            anyData = anyData || (!item.encrypted && !item.folderWithoutData);
+            work.push_back(item);
+        }
+        if (!anyData) return;
+        std::vector<platform::File> handles;
+        // One handle for this thread and one per worker: a worker for every core but this one.
+        const unsigned count = std::max(2u, DeflateWorkers::defaultThreads());
+        for (unsigned i = 0; i < count; ++i) {
+            auto opened = files().open(m_engine.m_zipName, platform::OpenMode::Read);
+            // Without a handle of its own, the test reads the archive here as it always has.
+            if (!opened.file) return;
+            handles.push_back(std::move(opened.file));
+        }
+        m_ahead.emplace(std::move(work), std::move(handles));
+    }
+
+    // Reports an entry a worker tested, as testing it here would have: progress, Pump() and the
+    // cancel check after every piece of data, then the outcome.
+    bool reportAhead(const TZipHeaderInfo& entry, const InflateAhead::Result& result) {
+        for (const std::uint32_t piece : result.pieces) advance(piece);
+        switch (result.outcome) {
+            case InflateAhead::Outcome::Good:
+            case InflateAhead::Outcome::OnCaller:
+                return true;
+            case InflateAhead::Outcome::Noted:
+                note(entry, result.text);
+                return false;
+            case InflateAhead::Outcome::Fatal:
+                Fail(result.kind, result.text);
+            case InflateAhead::Outcome::Failed:
+                std::rethrow_exception(result.exception);
+        }
+        return false;
+    }
+
     void ensureDirectory() {
         bool stale = !m_engine.m_directoryLoaded;
         if (!stale) {
@@ -543,6 +597,11 @@ class ZipExtractJob : public ArchiveInput {
 
     // Reads, decrypts and decompresses one entry into `output` (or nowhere) and checks its CRC.
     bool checkEntry(const TZipHeaderInfo& entry, EntryOutput* output, const std::string& target) {
+        if (m_ahead) {
+            const auto result = m_ahead->next();
+            if (result.outcome != InflateAhead::Outcome::OnCaller)
+                return reportAhead(entry, result);
+        }
         if (entry.FileName.empty() && entry.UncompressedSize == 0) return true;
         (void)target;
         try {
@@ -582,11 +641,11 @@ class ZipExtractJob : public ArchiveInput {
                     ? copyStored(entry, remaining, crypt ? &*crypt : nullptr, output)
                     : inflateData(entry, remaining, crypt ? &*crypt : nullptr, output);
             if (!result) {
-                note(entry, "damaged data");
+                note(entry, kMsgDamagedData);
                 return false;
             }
             if (result->size != entry.UncompressedSize || result->crc != entry.CRC32) {
-                note(entry, "CRC error");
+                note(entry, kMsgCrcError);
                 return false;
             }
             return true;
@@ -685,7 +744,8 @@ class ZipExtractJob : public ArchiveInput {
     std::vector<unsigned char> m_buffer;
     std::vector<unsigned char> m_output;
     std::optional<Inflater> m_inflater;
-    std::string m_madeFolder;  // the folder last made or found by createFolders
+    std::optional<InflateAhead> m_ahead;  // testing only
+    std::string m_madeFolder;             // the folder last made or found by createFolders
     // Where the names of temporary files start: another run in the same folder picks others.
     unsigned m_nextTemporary = std::random_device{}();
     std::string m_storedFolderOf, m_storedFolder;  // the last folder asked of storedFolder

@@ -508,6 +508,100 @@ TEST_F(ZipReader, ReadsTheDirectoryAgainWhenTheArchiveChanged) {
     EXPECT_EQ(engine().EntryCount(), 1);
 }
 
+// Testing inflates entries ahead on other threads, yet reports as extracting does one entry
+// after the other: the same progress, Pump() calls and outcomes in archive order, with an
+// encrypted and a damaged entry among them. A cancel at any Pump() reports nothing beyond it.
+TEST_F(ZipReader, TestingReportsInArchiveOrderAndACancelReportsNothingAhead) {
+    std::string plain;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "f" + std::to_string(100 + i) + ".txt";
+        put(name, textOf(100 + 997 * static_cast<std::size_t>(i)));
+        plain += " " + name;
+    }
+    put("big.bin", randomBytes(700000, 3));
+    put("big.txt", textOf(900000));
+    put("bad.txt", textOf(300000));
+    put("secret.txt", textOf(70000));
+    put("last.txt", textOf(5000));
+    ASSERT_EQ(sh("zip -q -6 set.zip big.txt" + plain +
+                 " bad.txt big.bin && zip -q -P pw set.zip "
+                 "secret.txt && zip -q set.zip last.txt"),
+              0);
+    // Damage the middle of bad.txt's deflated data.
+    std::string archive = get("set.zip");
+    const std::size_t local = archive.find("PK\x03\x04", archive.find("bad.txt") - 30);
+    auto get16 = [&](std::size_t at) {
+        return static_cast<unsigned char>(archive[at]) | static_cast<unsigned char>(archive[at + 1])
+                                                             << 8;
+    };
+    const std::size_t data = local + 30 + get16(local + 26) + get16(local + 28);
+    archive[data + get16(local + 18) / 2] ^= 0x55;
+    put("set.zip", archive);
+
+    engine().Password = "pw";
+    engine().SetZipName(z("set.zip"));
+    std::vector<std::string> log;
+    int pumps = 0;
+    int cancelAt = 0;
+    auto reported = [&] {
+        int count = 0;
+        for (int i = 0; i < engine().EntryCount(); ++i)
+            count += engine().Entry(i).TestState != TTestState::NotTested;
+        return count;
+    };
+    engine().OnTotalPercentDone = [&](ZipEngine&, int percent) {
+        log.push_back("%" + std::to_string(percent));
+    };
+    engine().OnPump = [&] {
+        log.push_back("pump after " + std::to_string(reported()) + " entries");
+        if (++pumps == cancelAt) engine().CancelOperation();
+    };
+    auto states = [&] {
+        std::string text;
+        for (int i = 0; i < engine().EntryCount(); ++i)
+            text += "-GB"[static_cast<int>(engine().Entry(i).TestState)];
+        return text;
+    };
+
+    // One entry after the other on this thread: the order every test must keep.
+    extractAllTo("out");
+    EXPECT_EQ(engine().ExtractEntries(), 44);
+    const std::vector<std::string> expected = log;
+    const std::string expectedStates = states();
+    const std::vector<std::string> expectedSkipped = engine().Skipped();
+    ASSERT_EQ(expectedSkipped.size(), 1u);
+    EXPECT_EQ(expectedSkipped[0].rfind("bad.txt: ", 0), 0u) << expectedSkipped[0];
+    const int totalPumps = pumps;
+    ASSERT_GT(totalPumps, 48);
+
+    for (const int at : {0, 1, 2, 20, totalPumps / 2, totalPumps - 1, totalPumps}) {
+        SCOPED_TRACE("cancel at pump " + std::to_string(at));
+        log.clear();
+        pumps = 0;
+        cancelAt = at;
+        if (at == 0) {
+            EXPECT_FALSE(engine().TestArchive());
+            EXPECT_EQ(log, expected);
+            EXPECT_EQ(states(), expectedStates);
+            EXPECT_EQ(engine().Skipped(), expectedSkipped);
+            continue;
+        }
+        ExpectZipError([&] { engine().TestArchive(); }, ErrorKind::EUserCanceled,
+                       "User Aborted Operation");
+        EXPECT_EQ(pumps, at);
+        ASSERT_LE(log.size(), expected.size());
+        EXPECT_EQ(log, std::vector<std::string>(expected.begin(),
+                                                expected.begin() + static_cast<long>(log.size())));
+        // The entries reported are those reported before that Pump(), no more.
+        const int done = reported();
+        EXPECT_EQ(log.back(), "pump after " + std::to_string(done) + " entries");
+        EXPECT_EQ(states(), expectedStates.substr(0, static_cast<std::size_t>(done)) +
+                                std::string(expectedStates.size() - done, '-'));
+        const bool badReported = expectedStates.find('B') < static_cast<std::size_t>(done);
+        EXPECT_EQ(engine().Skipped().size(), badReported ? 1u : 0u);
+    }
+}
+
 TEST_F(ZipReader, ProgressAndCancelWhileExtracting) {
     put("big.bin", randomBytes(3 * 1024 * 1024, 5));
     ASSERT_EQ(writeArchive("big.zip", {z("big.bin")}), 1);
