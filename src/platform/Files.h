@@ -79,6 +79,10 @@ class File {
         [[nodiscard]] virtual bool truncate(std::uint64_t size) = 0;
         [[nodiscard]] virtual bool flush() = 0;
         virtual ErrorCode lastError() const = 0;
+        // The modification time and the DOS attributes of the open file, without finding it
+        // again by name. False where the handle cannot take them: set them by path instead.
+        [[nodiscard]] virtual bool setModified(FileTime) { return false; }
+        [[nodiscard]] virtual bool setAttributes(std::uint32_t) { return false; }
     };
 
     File() = default;
@@ -96,6 +100,8 @@ class File {
     bool truncate(std::uint64_t size) { return m_impl->truncate(size); }
     bool flush() { return m_impl->flush(); }
     ErrorCode lastError() const { return m_impl->lastError(); }
+    bool setModified(FileTime modified) { return m_impl->setModified(modified); }
+    bool setAttributes(std::uint32_t attributes) { return m_impl->setAttributes(attributes); }
     void close() { m_impl.reset(); }
 
   private:

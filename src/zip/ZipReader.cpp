@@ -288,6 +288,7 @@ class FileOutput : public EntryOutput {
     bool write(const unsigned char* data, std::size_t size) override {
         return m_file.write(data, size);
     }
+    platform::File& file() { return m_file; }
     void close() { m_file.close(); }
 
   private:
@@ -480,8 +481,9 @@ class ZipExtractJob : public ArchiveInput {
         ScopeExit removeTemp{[&] { platform::discardFile(files(), temp); }};
         FileOutput output(std::move(opened->file));
         if (!checkEntry(entry, &output, target)) return false;
+        const Stamped stamped = stamp(entry, output.file());
         output.close();
-        if (!commit(entry, temp, target, existing.has_value())) return false;
+        if (!commit(entry, temp, target, existing.has_value(), stamped)) return false;
         // The temporary file is the target now: there is nothing left to remove.
         removeTemp.action = nullptr;
         // A new file carries the spelling it was renamed to; a replaced one kept its own.
@@ -572,8 +574,32 @@ class ZipExtractJob : public ArchiveInput {
         return true;
     }
 
+    // What the checked temporary file already carries before it takes the target's place.
+    struct Stamped {
+        bool time = false;
+        bool attributes = false;
+    };
+
+    std::uint32_t keptAttributes(const TZipHeaderInfo& entry) const {
+        constexpr std::uint32_t kKept = platform::kAttrReadOnly | platform::kAttrHidden |
+                                        platform::kAttrSystem | platform::kAttrArchive;
+        return entry.ExternalAttributes & kKept;
+    }
+
+    // Time and attributes go onto the open temporary file: once it is renamed, each of them
+    // would have to find the file again by its name. A read-only file waits until it is in
+    // place, so that a failed replacement can still remove it.
+    Stamped stamp(const TZipHeaderInfo& entry, platform::File& file) {
+        Stamped stamped;
+        stamped.time = file.setModified(fileTimeOfDos(entry.DateTime));
+        if (m_engine.RetainAttributes && stamped.time &&
+            !(keptAttributes(entry) & platform::kAttrReadOnly))
+            stamped.attributes = file.setAttributes(keptAttributes(entry));
+        return stamped;
+    }
+
     bool commit(const TZipHeaderInfo& entry, const std::string& temp, const std::string& target,
-                bool existed) {
+                bool existed, Stamped stamped) {
         if (existed) {
             const std::uint32_t attributes = files().getAttributes(target);
             if (attributes != platform::kInvalidAttributes &&
@@ -586,12 +612,9 @@ class ZipExtractJob : public ArchiveInput {
             return false;
         }
         // The data is whole and checked; a time or attribute the drive refuses does not undo it.
-        (void)files().setFileTime(target, fileTimeOfDos(entry.DateTime));
-        if (m_engine.RetainAttributes) {
-            constexpr std::uint32_t kKept = platform::kAttrReadOnly | platform::kAttrHidden |
-                                            platform::kAttrSystem | platform::kAttrArchive;
-            (void)files().setAttributes(target, entry.ExternalAttributes & kKept);
-        }
+        if (!stamped.time) (void)files().setFileTime(target, fileTimeOfDos(entry.DateTime));
+        if (m_engine.RetainAttributes && !stamped.attributes)
+            (void)files().setAttributes(target, keptAttributes(entry));
         return true;
     }
 

@@ -170,6 +170,25 @@ TEST(HostedFiles, ArchiveBitComesBackWhenAFileChangesEvenFromOutside) {
     EXPECT_EQ(files.getAttributes("C:\\WINNT\\gone.ini"), kInvalidAttributes);
 }
 
+// A file written under a temporary name gets its time and attributes through the open handle
+// and keeps them when it takes its final name; a cleared archive bit stays cleared until the
+// content changes.
+TEST(HostedFiles, TimeAndAttributesSetThroughTheHandleSurviveTheRename) {
+    TestMachine machine;
+    Files& files = machine.platform().files();
+    auto opened = files.open("C:\\WINNT\\new.tmp", OpenMode::CreateNew);
+    ASSERT_TRUE(opened.file);
+    ASSERT_TRUE(opened.file.write("data", 4));
+    ASSERT_TRUE(opened.file.setModified(1'100'000'000));
+    ASSERT_TRUE(opened.file.setAttributes(kAttrHidden | kAttrSystem));
+    opened.file.close();
+    ASSERT_EQ(files.replaceFile("C:\\WINNT\\new.tmp", "C:\\WINNT\\new.ini"), kErrorSuccess);
+    EXPECT_EQ(files.stat("C:\\WINNT\\new.ini")->modified, 1'100'000'000);
+    EXPECT_EQ(files.getAttributes("C:\\WINNT\\new.ini"), kAttrHidden | kAttrSystem);
+    appendOnHost(machine.host("C:\\WINNT\\new.ini"), "more");
+    EXPECT_EQ(files.getAttributes("C:\\WINNT\\new.ini"), kAttrHidden | kAttrSystem | kAttrArchive);
+}
+
 TEST(HostedFiles, ReadOnlyFilesRefuseChangeButNotReading) {
     TestMachine machine;
     Files& files = machine.platform().files();

@@ -231,16 +231,26 @@ TEST_F(ZipReader, ExtractedFilesGetTheStoredTimeAndOnRequestTheAttributes) {
     auto& files = machine().files();
     files.setFileTime(z("a.txt"), 1000000001);  // DOS time keeps even seconds
     files.setAttributes(z("a.txt"), platform::kAttrHidden | platform::kAttrArchive);
-    ASSERT_EQ(writeArchive("set.zip", {z("a.txt")}), 1);
+    // Backed up already (archive bit cleared) and read-only: both survive the extraction.
+    put("b.txt", "b");
+    files.setFileTime(z("b.txt"), 1100000000);
+    files.setAttributes(z("b.txt"), platform::kAttrReadOnly | platform::kAttrSystem);
+    ASSERT_EQ(writeArchive("set.zip", {z("a.txt"), z("b.txt")}), 2);
     for (bool retain : {false, true}) {
         SCOPED_TRACE(retain);
         engine().RetainAttributes = retain;
+        const std::string folder = retain ? "kept\\" : "plain\\";
         extractAllTo(retain ? "kept" : "plain");
-        ASSERT_EQ(engine().ExtractEntries(), 1);
-        const auto info = files.stat(z(retain ? "kept\\a.txt" : "plain\\a.txt"));
+        ASSERT_EQ(engine().ExtractEntries(), 2);
+        const auto info = files.stat(z(folder + "a.txt"));
         ASSERT_TRUE(info);
         EXPECT_EQ(info->modified, 1000000000);
         EXPECT_EQ((info->attributes & platform::kAttrHidden) != 0, retain);
+        const auto second = files.stat(z(folder + "b.txt"));
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->modified, 1100000000);
+        EXPECT_EQ(second->attributes, retain ? platform::kAttrReadOnly | platform::kAttrSystem
+                                             : platform::kAttrArchive);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/hosted/DosAttributes.h"
 
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include <cerrno>
@@ -89,15 +90,44 @@ std::uint32_t readDosAttributes(const std::string& hostPath, const struct stat& 
     return withDirectory(bits, status);
 }
 
-bool writeDosAttributes(const std::string& hostPath, std::uint32_t attributes, bool ntfsVolume) {
+namespace {
+
+// The file whose attributes are written, by name or by open descriptor.
+struct ByPath {
+    const char* path;
+    int stat(struct stat* status) const { return ::stat(path, status); }
+    ssize_t get(const char* name, void* value, std::size_t size) const {
+        return getxattr(path, name, value, size);
+    }
+    int set(const char* name, const void* value, std::size_t size) const {
+        return setxattr(path, name, value, size, 0);
+    }
+    int mode(mode_t mode) const { return chmod(path, mode); }
+};
+
+struct ByDescriptor {
+    int fd;
+    int stat(struct stat* status) const { return fstat(fd, status); }
+    ssize_t get(const char* name, void* value, std::size_t size) const {
+        return fgetxattr(fd, name, value, size);
+    }
+    int set(const char* name, const void* value, std::size_t size) const {
+        return fsetxattr(fd, name, value, size, 0);
+    }
+    int mode(mode_t mode) const { return fchmod(fd, mode); }
+};
+
+template <typename Target>
+bool writeAttributes(const Target& file, std::uint32_t attributes, bool ntfsVolume) {
     struct stat status {};
-    if (stat(hostPath.c_str(), &status) != 0) return false;
+    if (file.stat(&status) != 0) return false;
     const std::uint32_t bits = attributes & kStoredBits;
     if (ntfsVolume) {
-        if (auto ntfs = readNtfsAttributes(hostPath)) {
-            std::uint32_t raw = (*ntfs & ~(kStoredBits | kAttrNormal)) | bits;
+        std::uint32_t ntfs = 0;
+        if (file.get(kNtfsAttribute, &ntfs, sizeof ntfs) == sizeof ntfs) {
+            std::uint32_t raw = (ntfs & ~(kStoredBits | kAttrNormal)) | bits;
             if (raw == 0) raw = kAttrNormal;
-            return setxattr(hostPath.c_str(), kNtfsAttribute, &raw, sizeof raw, 0) == 0;
+            return file.set(kNtfsAttribute, &raw, sizeof raw) == 0;
         }
     }
     char text[96];
@@ -108,12 +138,22 @@ bool writeDosAttributes(const std::string& hostPath, std::uint32_t attributes, b
                       static_cast<std::int64_t>(status.st_mtim.tv_sec),
                       static_cast<std::int64_t>(status.st_mtim.tv_nsec));
     }
-    if (setxattr(hostPath.c_str(), kUserAttribute, text, std::strlen(text), 0) == 0) return true;
+    if (file.set(kUserAttribute, text, std::strlen(text)) == 0) return true;
     if (errno != ENOTSUP && errno != EPERM) return false;
     // Without a place for the bits, read-only is all we can keep.
     const mode_t mode = (bits & kAttrReadOnly) ? (status.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH))
                                                : (status.st_mode | S_IWUSR);
-    return chmod(hostPath.c_str(), mode & 07777) == 0;
+    return file.mode(mode & 07777) == 0;
+}
+
+}  // namespace
+
+bool writeDosAttributes(const std::string& hostPath, std::uint32_t attributes, bool ntfsVolume) {
+    return writeAttributes(ByPath{hostPath.c_str()}, attributes, ntfsVolume);
+}
+
+bool writeDosAttributes(int descriptor, std::uint32_t attributes, bool ntfsVolume) {
+    return writeAttributes(ByDescriptor{descriptor}, attributes, ntfsVolume);
 }
 
 }  // namespace brx::platform::hosted

@@ -21,5 +21,7 @@ std::uint32_t readDosAttributes(const std::string& hostPath, const struct stat& 
                                 bool ntfsVolume);
 // Stores read-only, hidden, system and archive; false when the file cannot take them.
 bool writeDosAttributes(const std::string& hostPath, std::uint32_t attributes, bool ntfsVolume);
+// The same through an open descriptor of the file.
+bool writeDosAttributes(int descriptor, std::uint32_t attributes, bool ntfsVolume);
 
 }  // namespace brx::platform::hosted

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <random>
 
+#include "platform/hosted/DosAttributes.h"
+
 namespace brx::platform::hosted {
 
 namespace {
@@ -19,7 +21,8 @@ struct DirCloser {
 
 class HostFile final : public File::Impl {
   public:
-    HostFile(int fd, SpaceCheck spaceCheck) : m_fd(fd), m_spaceCheck(std::move(spaceCheck)) {}
+    HostFile(int fd, SpaceCheck spaceCheck, bool ntfsVolume)
+        : m_fd(fd), m_spaceCheck(std::move(spaceCheck)), m_ntfsVolume(ntfsVolume) {}
 
     std::size_t read(void* buffer, std::size_t bytes) override {
         auto* out = static_cast<char*>(buffer);
@@ -91,6 +94,19 @@ class HostFile final : public File::Impl {
 
     ErrorCode lastError() const override { return m_error; }
 
+    bool setModified(FileTime modified) override {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {modified, 0}};
+        if (futimens(m_fd.get(), times) == 0) return true;
+        m_error = errorFromErrno(errno);
+        return false;
+    }
+
+    bool setAttributes(std::uint32_t attributes) override {
+        if (writeDosAttributes(m_fd.get(), attributes, m_ntfsVolume)) return true;
+        m_error = kErrorAccessDenied;
+        return false;
+    }
+
   private:
     bool roomFor(std::size_t bytes) {
         const std::uint64_t current = size();
@@ -101,6 +117,7 @@ class HostFile final : public File::Impl {
 
     UniqueFd m_fd;
     SpaceCheck m_spaceCheck;
+    bool m_ntfsVolume = false;
     ErrorCode m_error = kErrorSuccess;
 };
 
@@ -155,8 +172,8 @@ std::vector<std::string> listHostDirectory(const std::string& hostDir) {
     return names;
 }
 
-std::unique_ptr<File::Impl> makeHostFile(int descriptor, SpaceCheck spaceCheck) {
-    return std::make_unique<HostFile>(descriptor, std::move(spaceCheck));
+std::unique_ptr<File::Impl> makeHostFile(int descriptor, SpaceCheck spaceCheck, bool ntfsVolume) {
+    return std::make_unique<HostFile>(descriptor, std::move(spaceCheck), ntfsVolume);
 }
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {

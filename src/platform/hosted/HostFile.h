@@ -22,8 +22,9 @@ std::vector<std::string> listHostDirectory(const std::string& hostDir);
 // when the media has no room for them.
 using SpaceCheck = std::function<bool(std::uint64_t currentSize, std::uint64_t newSize)>;
 
-// A File over a host descriptor, which it closes.
-std::unique_ptr<File::Impl> makeHostFile(int descriptor, SpaceCheck spaceCheck);
+// A File over a host descriptor, which it closes. `ntfsVolume`: where its DOS attributes live.
+std::unique_ptr<File::Impl> makeHostFile(int descriptor, SpaceCheck spaceCheck,
+                                         bool ntfsVolume = false);
 
 // Owns a descriptor.
 class UniqueFd {

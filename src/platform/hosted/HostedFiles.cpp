@@ -452,7 +452,8 @@ OpenResult HostedFiles::open(const std::string& path, OpenMode mode) {
     }
     if (!target->exists) afterChange(target->host, before, true);
     result.file =
-        File(makeHostFile(fd, mode == OpenMode::Read ? nullptr : spaceCheckFor(*target->drive)));
+        File(makeHostFile(fd, mode == OpenMode::Read ? nullptr : spaceCheckFor(*target->drive),
+                          onNtfsVolume(*target->drive)));
     return result;
 }
 
