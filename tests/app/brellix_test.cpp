@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -25,18 +24,7 @@
 namespace brx {
 namespace {
 
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using ProgramRun = test::CommandRun;
 
 class BrellixProgram : public ::testing::Test {
   protected:
@@ -46,19 +34,7 @@ class BrellixProgram : public ::testing::Test {
         std::string command = std::string(BRX_APP_DIR) + "/" + program + " --machine " +
                               test::shellQuoted(machine.dir());
         for (const std::string& argument : arguments) command += " " + test::shellQuoted(argument);
-        const std::string errFile = machine.dir() + "/stderr.txt";
-        command += " 2>" + test::shellQuoted(errFile);
-
-        ProgramRun run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return run;
-        std::array<char, 4096> buffer;
-        for (std::size_t got; (got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-            run.out.append(buffer.data(), got);
-        const int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = Slurp(errFile);
-        return run;
+        return test::runCommand(command);
     }
 
     std::string ProgramFile(const std::string& name) {
