@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -114,6 +115,44 @@ struct OpenResult {
     ErrorCode error = kErrorSuccess;
 };
 
+// A file being written that takes its name only once it is whole (Files::createNew). Until
+// place() names it, no program sees a half-written file under any wanted name; dropped unplaced,
+// it leaves nothing behind. Where the platform can, it has no name at all meanwhile, so that not
+// even a crash leaves it; elsewhere a temporary "brxNNNN.TMP" beside the target stands in.
+class NewFile {
+  public:
+    // Gives the file the name `target` (in the folder it was made in), replacing a file of that
+    // name as Files::replaceFile does; the file is closed afterwards either way.
+    using Place = std::function<ErrorCode(File& file, const std::string& target)>;
+    // Removes what an unplaced file left; called with the file closed.
+    using Discard = std::function<void()>;
+
+    NewFile() = default;
+    NewFile(File file, Place place, Discard discard)
+        : m_file(std::move(file)), m_place(std::move(place)), m_discard(std::move(discard)) {}
+    NewFile(NewFile&& other) noexcept { *this = std::move(other); }
+    NewFile& operator=(NewFile&& other) noexcept;
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+    ~NewFile() { drop(); }
+
+    explicit operator bool() const { return static_cast<bool>(m_file); }
+    File& file() { return m_file; }
+    [[nodiscard]] ErrorCode place(const std::string& target);
+
+  private:
+    void drop();
+
+    File m_file;
+    Place m_place;
+    Discard m_discard;
+};
+
+struct NewFileResult {
+    NewFile file;
+    ErrorCode error = kErrorSuccess;
+};
+
 class Files {
   public:
     virtual ~Files() = default;
@@ -151,6 +190,19 @@ class Files {
     }
     [[nodiscard]] virtual ErrorCode copyFile(const std::string& from, const std::string& to,
                                              bool failIfExists) = 0;  // keeps time and attributes
+    // A new, empty file in `folder` (an existing directory), open for writing, that is named
+    // only by NewFile::place. This one makes a temporary file "brxNNNN.TMP" through open()
+    // and renames it into place through replaceFile().
+    virtual NewFileResult createNew(const std::string& folder);
+
+  protected:
+    // A name "brxNNNN.TMP" in `folder` (ending in a backslash) for a temporary file, a new one
+    // at every call; it may exist already.
+    static std::string temporaryName(const std::string& folder);
+    // How many names createNew tries before it gives up: as many as there are.
+    static constexpr unsigned kTemporaryAttempts = 0xFFFF;
+
+  public:
     [[nodiscard]] virtual ErrorCode setFileTime(const std::string& path, FileTime modified) = 0;
 
     // --- attributes -------------------------------------------------------------------------

@@ -5,40 +5,60 @@
 #include <algorithm>
 #include <optional>
 
+#include "zip/EntryData.h"
 #include "zip/ZipEngine.h"
 #include "zip/ZipFormat.h"
 #include "zip/ZipJob.h"
-#include "zip/Zlib.h"
 
 namespace brx::zip {
 
-// Tests one entry at a time through one handle, step for step as the calling thread tests it,
-// but keeping the sizes of the pieces instead of reporting them.
+// Reads one entry at a time through one handle, step for step as the calling thread reads it,
+// but keeping the sizes of the pieces (and, for an extraction, their bytes) instead of reporting
+// them.
 class InflateAhead::Checker {
   public:
     Checker(platform::File file, const std::atomic<bool>& stopping)
-        : m_file(std::move(file)),
-          m_stopping(stopping),
-          m_input(kStreamBufferSize),
-          m_output(kStreamBufferSize) {}
+        : m_file(std::move(file)), m_stopping(stopping) {}
 
     void check(const InflateAhead::Entry& entry, InflateAhead::Result& result) {
         if (entry.folderWithoutData) return;
-        // The cipher asks for the password on the calling thread's terms: left there.
-        if (entry.encrypted) {
+        // The cipher asks for the password on the calling thread's terms, and data too large to
+        // hold goes to its file as it comes: both are left there.
+        if (entry.encrypted || (entry.keepData && entry.uncompressedSize > kMaxKept)) {
             result.outcome = InflateAhead::Outcome::OnCaller;
             return;
         }
         if (!positionAtData(entry)) return noted(result, kMsgNotAZip);
-        if (entry.method != format::kMethodStored && entry.method != format::kMethodDeflated)
+        if (entry.method != format::kMethodStored && entry.method != format::kMethodDeflated) {
+            // An extraction tells the user about it as it comes to it.
+            if (entry.keepData) {
+                result.outcome = InflateAhead::Outcome::OnCaller;
+                return;
+            }
             return noted(result, kMsgUnknownMethod);
-        m_produced = 0;
-        m_crc = 0;
-        const bool whole = entry.method == format::kMethodStored ? copyStored(entry, result)
-                                                                 : inflateData(entry, result);
+        }
+        if (entry.keepData) result.data.reserve(static_cast<std::size_t>(entry.uncompressedSize));
+        std::uint64_t produced = 0;
+        std::uint32_t crc = 0;
+        const auto read = [&](unsigned char* buffer, std::size_t size) {
+            return readData(buffer, size, result);
+        };
+        const auto emit = [&](const unsigned char* data, std::size_t size) {
+            if (produced + size > entry.uncompressedSize) {
+                noted(result, kMsgBiggerThanUncompressed);
+                return false;
+            }
+            crc = static_cast<std::uint32_t>(crc32(crc, data, static_cast<uInt>(size)));
+            produced += size;
+            result.pieces.push_back(static_cast<std::uint32_t>(size));
+            if (entry.keepData) result.data.insert(result.data.end(), data, data + size);
+            return true;
+        };
+        const auto end = m_data.stream(entry.method == format::kMethodDeflated,
+                                       entry.compressedSize, nullptr, read, emit);
         if (result.outcome != InflateAhead::Outcome::Good) return;
-        if (!whole) return noted(result, kMsgDamagedData);
-        if (m_produced != entry.uncompressedSize || m_crc != entry.crc) noted(result, kMsgCrcError);
+        if (end != EntryData::End::Whole) return noted(result, kMsgDamagedData);
+        if (produced != entry.uncompressedSize || crc != entry.crc) noted(result, kMsgCrcError);
     }
 
   private:
@@ -66,9 +86,10 @@ class InflateAhead::Checker {
         // Read, not skipped by seeking: a name cut off by the end of the file is a bad header.
         std::size_t names =
             static_cast<std::size_t>(local->FileNameLength) + local->ExtraFieldLength;
+        auto& scratch = m_data.scratch();
         while (names > 0) {
-            const std::size_t chunk = std::min(names, m_input.size());
-            if (!readExact(m_input.data(), chunk)) return false;
+            const std::size_t chunk = std::min(names, scratch.size());
+            if (!readExact(scratch.data(), chunk)) return false;
             names -= chunk;
         }
         return true;
@@ -76,81 +97,21 @@ class InflateAhead::Checker {
 
     // Reads the next piece of entry data; false when the archive ends first, which is fatal,
     // or when the calling thread no longer wants the result.
-    bool readData(std::size_t size, InflateAhead::Result& result) {
+    bool readData(unsigned char* buffer, std::size_t size, InflateAhead::Result& result) {
         if (m_stopping.load(std::memory_order_relaxed)) {
             result.outcome = InflateAhead::Outcome::OnCaller;
             return false;
         }
-        if (readExact(m_input.data(), size)) return true;
+        if (readExact(buffer, size)) return true;
         result.outcome = InflateAhead::Outcome::Fatal;
         result.kind = ErrorKind::EFatalUnzipError;
         result.text = kMsgPrematureEnd;
         return false;
     }
 
-    bool emit(const InflateAhead::Entry& entry, const unsigned char* data, std::size_t size,
-              InflateAhead::Result& result) {
-        if (size == 0) return true;
-        if (m_produced + size > entry.uncompressedSize) {
-            noted(result, kMsgBiggerThanUncompressed);
-            return false;
-        }
-        m_crc = static_cast<std::uint32_t>(crc32(m_crc, data, static_cast<uInt>(size)));
-        m_produced += size;
-        result.pieces.push_back(static_cast<std::uint32_t>(size));
-        return true;
-    }
-
-    bool copyStored(const InflateAhead::Entry& entry, InflateAhead::Result& result) {
-        std::uint64_t remaining = entry.compressedSize;
-        while (remaining > 0) {
-            const std::size_t chunk =
-                static_cast<std::size_t>(std::min<std::uint64_t>(remaining, m_input.size()));
-            if (!readData(chunk, result)) return false;
-            remaining -= chunk;
-            if (!emit(entry, m_input.data(), chunk, result)) return false;
-        }
-        return true;
-    }
-
-    // False with the outcome still good: the stream is damaged or needs more than the entry.
-    bool inflateData(const InflateAhead::Entry& entry, InflateAhead::Result& result) {
-        if (!m_inflater)
-            m_inflater.emplace();
-        else
-            m_inflater->reset();
-        z_stream& z = m_inflater->stream();
-        z.next_in = nullptr;
-        z.avail_in = 0;
-        std::uint64_t remaining = entry.compressedSize;
-        int status = Z_OK;
-        while (status != Z_STREAM_END) {
-            if (z.avail_in == 0) {
-                if (remaining == 0) return false;
-                const std::size_t chunk =
-                    static_cast<std::size_t>(std::min<std::uint64_t>(remaining, m_input.size()));
-                if (!readData(chunk, result)) return false;
-                remaining -= chunk;
-                z.next_in = m_input.data();
-                z.avail_in = static_cast<uInt>(chunk);
-            }
-            z.next_out = m_output.data();
-            z.avail_out = static_cast<uInt>(m_output.size());
-            status = inflate(&z, Z_NO_FLUSH);
-            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return false;
-            if (!emit(entry, m_output.data(), m_output.size() - z.avail_out, result)) return false;
-        }
-        z.avail_in = 0;
-        return true;
-    }
-
     platform::File m_file;
     const std::atomic<bool>& m_stopping;
-    std::vector<unsigned char> m_input;
-    std::vector<unsigned char> m_output;
-    std::optional<Inflater> m_inflater;
-    std::uint64_t m_produced = 0;
-    std::uint32_t m_crc = 0;
+    EntryData m_data;
 };
 
 InflateAhead::InflateAhead(std::vector<Entry> entries, std::vector<platform::File> handles)
@@ -191,7 +152,7 @@ InflateAhead::Result InflateAhead::next() {
     Result result = std::move(slot);
     slot = Result{};
     ++m_taken;
-    const bool wake = m_workersWaiting > 0;
+    const bool wake = m_workersWaiting > 0 && halfFree();
     lock.unlock();
     if (wake) m_room.notify_all();
     return result;
@@ -230,13 +191,18 @@ void InflateAhead::work(Checker& checker) {
         std::optional<std::size_t> index;
         {
             std::unique_lock lock(m_mutex);
-            ++m_workersWaiting;
-            m_room.wait(lock, [&] {
-                return m_stopping || m_claimed >= m_entries.size() || m_claimed < m_taken + kWindow;
-            });
-            --m_workersWaiting;
             index = claim();
-            if (!index) return;
+            if (!index) {
+                if (m_stopping || m_claimed >= m_entries.size()) return;
+                // A full window: sleep until half of it is free, not until one slot is, so that
+                // a worker wakes once per run of entries instead of once per entry.
+                ++m_workersWaiting;
+                m_room.wait(lock, [&] {
+                    return m_stopping || m_claimed >= m_entries.size() || halfFree();
+                });
+                --m_workersWaiting;
+                continue;
+            }
         }
         store(*index, checkOne(checker, *index));
     }

@@ -1,14 +1,17 @@
-// Testing entries ahead on worker threads. Each worker reads the archive through a handle of
-// its own, inflates an entry and computes its CRC, and keeps only what the calling thread must
-// report: the size of every piece of data the entry gave, in order, and how the entry ended.
-// The calling thread takes the results in archive order and reports them exactly as it would
-// have when testing the entry itself: progress, Pump() and the cancel check after each piece.
+// Reading entries ahead on worker threads, for a test or an extraction. Each worker reads the
+// archive through a handle of its own, inflates an entry and computes its CRC, and keeps what the
+// calling thread needs: the size of every piece of data the entry gave, in order, how the entry
+// ended, and for an extraction the plain bytes themselves. The calling thread takes the results
+// in archive order and handles them exactly as it would have when reading the entry itself:
+// writing, progress, Pump() and the cancel check after each piece. Every file is made, written
+// and put in place by the calling thread, in archive order, as before.
 //
-// While the calling thread would wait for a worker, it checks the next free entry itself.
-// Workers never run further ahead than a small window of entries, and each holds one input and
-// one output buffer: memory does not grow with the archive. A worker that is told to stop (the
-// calling thread cancelled or failed) leaves its entry at the next buffer; nothing it computed
-// is reported.
+// While the calling thread would wait for a worker, it reads the next free entry itself.
+// Workers never run further ahead than a small window of entries; each holds one input and one
+// output buffer, and kept bytes are at most kMaxKept per entry: memory does not grow with the
+// archive. A larger entry is left to the calling thread, which streams it. A worker that is told
+// to stop (the calling thread cancelled or failed) leaves its entry at the next buffer; nothing
+// it computed is reported.
 #pragma once
 
 #include <atomic>
@@ -40,6 +43,7 @@ class InflateAhead {
         std::uint16_t method = 0;
         bool encrypted = false;
         bool folderWithoutData = false;
+        bool keepData = false;  // an extraction: the bytes are wanted, not just checked
     };
 
     enum class Outcome {
@@ -52,6 +56,7 @@ class InflateAhead {
 
     struct Result {
         std::vector<std::uint32_t> pieces;  // sizes of the data pieces, in order
+        std::vector<unsigned char> data;    // the pieces' bytes, when kept
         Outcome outcome = Outcome::Good;
         ErrorKind kind = ErrorKind::EFatalUnzipError;
         std::string text;
@@ -71,11 +76,15 @@ class InflateAhead {
 
     // How many entries a worker may be ahead of the calling thread.
     static constexpr std::size_t kWindow = 32;
+    // The most plain bytes kept of one entry: a window full of them stays a few MiB.
+    static constexpr std::uint64_t kMaxKept = 256 * 1024;
 
   private:
     class Checker;
     // The next entry no thread has taken yet, if the window allows; called under the lock.
     std::optional<std::size_t> claim();
+    // At least half of the window is free for the workers; called under the lock.
+    bool halfFree() const { return m_claimed - m_taken <= kWindow / 2; }
     Result checkOne(Checker& checker, std::size_t index);
     void store(std::size_t index, Result result);
     void work(Checker& checker);

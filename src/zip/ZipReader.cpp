@@ -8,18 +8,17 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <random>
 #include <vector>
 
 #include "platform/WindowsNames.h"
 #include "zip/ArchiveInput.h"
 #include "zip/DeflateWorkers.h"
+#include "zip/EntryData.h"
 #include "zip/InflateAhead.h"
 #include "zip/Mask.h"
 #include "zip/Paths.h"
 #include "zip/PkCrypt.h"
 #include "zip/ZipFormat.h"
-#include "zip/Zlib.h"
 
 namespace brx::zip {
 
@@ -284,24 +283,18 @@ class DiscardOutput : public EntryOutput {
 
 class FileOutput : public EntryOutput {
   public:
-    explicit FileOutput(platform::File file) : m_file(std::move(file)) {}
+    explicit FileOutput(platform::File& file) : m_file(file) {}
     bool write(const unsigned char* data, std::size_t size) override {
         return m_file.write(data, size);
     }
-    platform::File& file() { return m_file; }
-    void close() { m_file.close(); }
 
   private:
-    platform::File m_file;
+    platform::File& m_file;
 };
 
 class ZipExtractJob : public ArchiveInput {
   public:
-    ZipExtractJob(ZipEngine& engine, bool testOnly)
-        : ArchiveInput(engine),
-          m_testOnly(testOnly),
-          m_buffer(kStreamBufferSize),
-          m_output(kStreamBufferSize) {}
+    ZipExtractJob(ZipEngine& engine, bool testOnly) : ArchiveInput(engine), m_testOnly(testOnly) {}
 
     int run() {
         ScopeExit emptyList{[this] { m_engine.FilesList.clear(); }};
@@ -311,11 +304,14 @@ class ZipExtractJob : public ArchiveInput {
         m_part = m_engine.m_openPart < 0 ? 0 : m_engine.m_openPart;
         setProgressTotal(selectEntries());
         ScopeExit stopAhead{[this] { m_ahead.reset(); }};
-        if (m_testOnly) startAhead();
+        startAhead();
         int passed = 0;
         for (auto& entry : m_engine.m_entries) {
             if (!entry.Selected) continue;
+            m_aheadTaken = false;
             const bool ok = processEntry(entry);
+            // An entry passed over (a folder, a file that stays) still had its turn ahead.
+            if (m_ahead && !m_aheadTaken) (void)m_ahead->next();
             entry.TestState = ok ? TTestState::Good : TTestState::Bad;
             if (ok) ++passed;
         }
@@ -324,13 +320,14 @@ class ZipExtractJob : public ArchiveInput {
     }
 
   private:
-    // Testing a single-file archive inflates ahead on workers; a multi-part one may have to ask
-    // for disks in between, which only this thread may do.
+    // A single-file archive is read ahead on workers; a multi-part one may have to ask for
+    // disks in between, which only this thread may do.
     void startAhead() {
         if (m_multi) return;
         std::vector<InflateAhead::Entry> work;
         bool anyData = false;
         for (const auto& entry : m_engine.m_entries) {
+            if (!entry.Selected) continue;
             InflateAhead::Entry item;
             item.offset = entry.RelativeOffset;
             item.compressedSize = entry.CompressedSize;
@@ -339,6 +336,7 @@ class ZipExtractJob : public ArchiveInput {
             item.method = entry.CompressionMethod;
             item.encrypted = entry.encrypted();
             item.folderWithoutData = entry.FileName.empty() && entry.UncompressedSize == 0;
+            item.keepData = !m_testOnly;
             anyData = anyData || (!item.encrypted && !item.folderWithoutData);
             work.push_back(item);
         }
@@ -355,10 +353,19 @@ class ZipExtractJob : public ArchiveInput {
         m_ahead.emplace(std::move(work), std::move(handles));
     }
 
-    // Reports an entry a worker tested, as testing it here would have: progress, Pump() and the
-    // cancel check after every piece of data, then the outcome.
-    bool reportAhead(const TZipHeaderInfo& entry, const InflateAhead::Result& result) {
-        for (const std::uint32_t piece : result.pieces) advance(piece);
+    // Takes an entry a worker read, as reading it here would have: every piece of data written
+    // (when extracting), progress, Pump() and the cancel check after each, then the outcome.
+    bool reportAhead(const TZipHeaderInfo& entry, const InflateAhead::Result& result,
+                     EntryOutput* output) {
+        std::size_t at = 0;
+        for (const std::uint32_t piece : result.pieces) {
+            if (output && !output->write(result.data.data() + at, piece)) {
+                note(entry, kMsgCantWriteUCF);
+                return false;
+            }
+            at += piece;
+            advance(piece);
+        }
         switch (result.outcome) {
             case InflateAhead::Outcome::Good:
             case InflateAhead::Outcome::OnCaller:
@@ -472,45 +479,22 @@ class ZipExtractJob : public ArchiveInput {
             if (!mayReplace(entry, *existing)) return false;
         }
         createFolders(folder);
-        auto opened = createTemporary(folder);
-        if (!opened) {
+        // The file gets the target's name only once its data is whole and checked: a failure
+        // leaves neither a half-written file nor the loss of the one it was to replace.
+        auto created = files().createNew(folder);
+        if (!created.file) {
             note(entry, kMsgCantWriteUCF);
             return false;
         }
-        const std::string temp = opened->name;
-        ScopeExit removeTemp{[&] { platform::discardFile(files(), temp); }};
-        FileOutput output(std::move(opened->file));
+        FileOutput output(created.file.file());
         if (!checkEntry(entry, &output, target)) return false;
-        const Stamped stamped = stamp(entry, output.file());
-        output.close();
-        if (!commit(entry, temp, target, existing.has_value(), stamped)) return false;
-        // The temporary file is the target now: there is nothing left to remove.
-        removeTemp.action = nullptr;
+        const Stamped stamped = stamp(entry, created.file.file());
+        if (!commit(entry, created.file, target, existing.has_value(), stamped)) return false;
         // A new file carries the spelling it was renamed to; a replaced one kept its own.
         m_extracted.emplace(
             storedFolder(folder) + (existing ? existing->name : place->file),
             Extracted{entry.PathName + entry.FileName, entry.CRC32, entry.UncompressedSize});
         return true;
-    }
-
-    struct Temporary {
-        std::string name;
-        platform::File file;
-    };
-
-    // A new file "brxNNNN.TMP" in `folder`, made and kept open in one go: the name is known to
-    // be ours the moment it exists, and no second open has to find it again.
-    std::optional<Temporary> createTemporary(const std::string& folder) {
-        constexpr unsigned kNames = 0xFFFF;
-        for (unsigned attempt = 0; attempt < kNames; ++attempt) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "%X", m_nextTemporary++ % kNames + 1);
-            std::string name = folder + "brx" + hex + ".TMP";
-            auto opened = files().open(name, platform::OpenMode::CreateNew);
-            if (opened.file) return Temporary{std::move(name), std::move(opened.file)};
-            if (opened.error != platform::kErrorFileExists) return std::nullopt;
-        }
-        return std::nullopt;
     }
 
     // The entry this extraction already wrote to the file at `target`, as the drive resolves
@@ -598,7 +582,7 @@ class ZipExtractJob : public ArchiveInput {
         return stamped;
     }
 
-    bool commit(const TZipHeaderInfo& entry, const std::string& temp, const std::string& target,
+    bool commit(const TZipHeaderInfo& entry, platform::NewFile& created, const std::string& target,
                 bool existed, Stamped stamped) {
         if (existed) {
             const std::uint32_t attributes = files().getAttributes(target);
@@ -607,7 +591,7 @@ class ZipExtractJob : public ArchiveInput {
                 // Should the file stay read-only, replacing it fails and is reported.
                 (void)files().setAttributes(target, attributes & ~platform::kAttrReadOnly);
         }
-        if (files().replaceFile(temp, target) != platform::kErrorSuccess) {
+        if (created.place(target) != platform::kErrorSuccess) {
             note(entry, kMsgCantWriteUCF);
             return false;
         }
@@ -621,9 +605,10 @@ class ZipExtractJob : public ArchiveInput {
     // Reads, decrypts and decompresses one entry into `output` (or nowhere) and checks its CRC.
     bool checkEntry(const TZipHeaderInfo& entry, EntryOutput* output, const std::string& target) {
         if (m_ahead) {
+            m_aheadTaken = true;
             const auto result = m_ahead->next();
             if (result.outcome != InflateAhead::Outcome::OnCaller)
-                return reportAhead(entry, result);
+                return reportAhead(entry, result, output);
         }
         if (entry.FileName.empty() && entry.UncompressedSize == 0) return true;
         (void)target;
@@ -659,15 +644,21 @@ class ZipExtractJob : public ArchiveInput {
                 note(entry, kMsgUnknownMethod);
                 return false;
             }
-            const auto result =
-                entry.CompressionMethod == format::kMethodStored
-                    ? copyStored(entry, remaining, crypt ? &*crypt : nullptr, output)
-                    : inflateData(entry, remaining, crypt ? &*crypt : nullptr, output);
-            if (!result) {
+            Produced produced;
+            const auto read = [this](unsigned char* buffer, std::size_t size) {
+                readData(buffer, size);
+                return true;
+            };
+            const auto emitted = [&](const unsigned char* data, std::size_t size) {
+                emit(entry, produced, data, size, output);
+                return true;
+            };
+            if (m_data.stream(entry.CompressionMethod == format::kMethodDeflated, remaining,
+                              crypt ? &*crypt : nullptr, read, emitted) != EntryData::End::Whole) {
                 note(entry, kMsgDamagedData);
                 return false;
             }
-            if (result->size != entry.UncompressedSize || result->crc != entry.CRC32) {
+            if (produced.size != entry.UncompressedSize || produced.crc != entry.CRC32) {
                 note(entry, kMsgCrcError);
                 return false;
             }
@@ -713,64 +704,11 @@ class ZipExtractJob : public ArchiveInput {
         advance(size);
     }
 
-    std::optional<Produced> copyStored(const TZipHeaderInfo& entry, std::uint64_t remaining,
-                                       PkCrypt* crypt, EntryOutput* output) {
-        Produced produced;
-        while (remaining > 0) {
-            const std::size_t chunk =
-                static_cast<std::size_t>(std::min<std::uint64_t>(remaining, m_buffer.size()));
-            readData(m_buffer.data(), chunk);
-            remaining -= chunk;
-            if (crypt) crypt->decrypt(m_buffer.data(), chunk);
-            emit(entry, produced, m_buffer.data(), chunk, output);
-        }
-        return produced;
-    }
-
-    std::optional<Produced> inflateData(const TZipHeaderInfo& entry, std::uint64_t remaining,
-                                        PkCrypt* crypt, EntryOutput* output) {
-        if (!m_inflater)
-            m_inflater.emplace();
-        else
-            m_inflater->reset();
-        z_stream& z = m_inflater->stream();
-        // The input left over from an entry that failed half-way belongs to that entry; fed to
-        // this one, it would make every later entry look damaged too.
-        z.next_in = nullptr;
-        z.avail_in = 0;
-        Produced produced;
-        int status = Z_OK;
-        while (status != Z_STREAM_END) {
-            if (z.avail_in == 0) {
-                if (remaining == 0)
-                    return std::nullopt;  // the stream needs more than the entry holds
-                const std::size_t chunk =
-                    static_cast<std::size_t>(std::min<std::uint64_t>(remaining, m_buffer.size()));
-                readData(m_buffer.data(), chunk);
-                remaining -= chunk;
-                if (crypt) crypt->decrypt(m_buffer.data(), chunk);
-                z.next_in = m_buffer.data();
-                z.avail_in = static_cast<uInt>(chunk);
-            }
-            z.next_out = m_output.data();
-            z.avail_out = static_cast<uInt>(m_output.size());
-            status = inflate(&z, Z_NO_FLUSH);
-            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
-                return std::nullopt;
-            emit(entry, produced, m_output.data(), m_output.size() - z.avail_out, output);
-        }
-        z.avail_in = 0;
-        return produced;
-    }
-
     bool m_testOnly;
-    std::vector<unsigned char> m_buffer;
-    std::vector<unsigned char> m_output;
-    std::optional<Inflater> m_inflater;
-    std::optional<InflateAhead> m_ahead;  // testing only
-    std::string m_madeFolder;             // the folder last made or found by createFolders
-    // Where the names of temporary files start: another run in the same folder picks others.
-    unsigned m_nextTemporary = std::random_device{}();
+    EntryData m_data;
+    std::optional<InflateAhead> m_ahead;
+    bool m_aheadTaken = false;  // the current entry's result was taken from m_ahead
+    std::string m_madeFolder;   // the folder last made or found by createFolders
     std::string m_storedFolderOf, m_storedFolder;  // the last folder asked of storedFolder
     // Every file written so far, by its name on disk, with the entry it came from.
     std::map<std::string, Extracted> m_extracted;

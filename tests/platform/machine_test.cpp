@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -119,6 +121,53 @@ TEST(Machine, SystemValuesComeFromTheMachine) {
     const FileTime stamp =
         machine.platform().system().fromLocal(LocalTime{2026, 12, 9, 13, 45, 10});
     EXPECT_EQ(machine.platform().system().toLocal(stamp), (LocalTime{2026, 12, 9, 13, 45, 10, 3}));
+}
+
+// Local times are turned into file times through offsets kept per hour: every local time of
+// the year, every quarter hour (the hours the clock changes in included), in zones that move
+// by an hour, by half an hour, or not at all, comes out as the C library says.
+TEST(Machine, LocalTimesAgreeWithTheLibraryAcrossClockChanges) {
+    const char* const saved = std::getenv("TZ");
+    const std::string before = saved ? saved : "";
+    for (const char* zone :
+         {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Asia/Kolkata", "UTC"}) {
+        // A zone is the program's for as long as it runs: a machine per zone.
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+        TestMachine machine;
+        System& system = machine.platform().system();
+        for (int day = 0; day < 366; ++day) {
+            for (int quarter = 0; quarter < 96; ++quarter) {
+                std::tm tm{};
+                tm.tm_year = 2024 - 1900;
+                tm.tm_mon = 0;
+                tm.tm_mday = 1 + day;
+                tm.tm_hour = quarter / 4;
+                tm.tm_min = quarter % 4 * 15 + 7;
+                tm.tm_sec = 30;
+                tm.tm_isdst = -1;
+                std::tm normal = tm;
+                timegm(&normal);  // the calendar date of that day
+                const LocalTime local{normal.tm_year + 1900,
+                                      normal.tm_mon + 1,
+                                      normal.tm_mday,
+                                      tm.tm_hour,
+                                      tm.tm_min,
+                                      tm.tm_sec};
+                std::tm library = tm;
+                library.tm_mday = normal.tm_mday;
+                library.tm_mon = normal.tm_mon;
+                ASSERT_EQ(system.fromLocal(local), static_cast<FileTime>(std::mktime(&library)))
+                    << zone << " " << local.year << "-" << local.month << "-" << local.day << " "
+                    << local.hour << ":" << local.minute;
+            }
+        }
+    }
+    if (saved)
+        ::setenv("TZ", before.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
 }
 
 TEST(Machine, PrivilegesAreGrantedOnlyWhenHeld) {

@@ -656,6 +656,94 @@ ErrorCode HostedFiles::replaceFile(const std::string& from, const std::string& t
     return kErrorSuccess;
 }
 
+namespace {
+
+// Unnamed files are named later through their descriptor's entry in /proc.
+bool canNameUnnamedFiles() {
+    static const bool procPresent = ::access("/proc/self/fd", X_OK) == 0;
+    return procPresent;
+}
+
+std::string descriptorPath(int descriptor) {
+    return "/proc/self/fd/" + std::to_string(descriptor);
+}
+
+}  // namespace
+
+NewFileResult HostedFiles::createNew(const std::string& folder) {
+    if (!canNameUnnamedFiles()) return Files::createNew(folder);
+    const auto target = resolve(folder);
+    NewFileResult result;
+    if (!target || !target->mediaPresent) {
+        result.error = failureFor(target);
+        return result;
+    }
+    if (!target->exists) {
+        result.error = kErrorPathNotFound;
+        return result;
+    }
+    if (!S_ISDIR(target->status.st_mode)) {
+        result.error = kErrorDirectoryInvalid;
+        return result;
+    }
+    if (ErrorCode error = checkWritable(*target); error != kErrorSuccess) {
+        result.error = error;
+        return result;
+    }
+    // A drive of fixed capacity counts the space of the files it lists: a file without a name
+    // would escape that count.
+    if (target->drive->capacity) return Files::createNew(folder);
+    const int fd = ::open(target->host.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        // A file system without unnamed files (FUSE, older kernels) takes a temporary name.
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return Files::createNew(folder);
+        result.error = errorFromErrno(errno);
+        return result;
+    }
+    result.file = NewFile(
+        File(makeHostFile(fd, nullptr, onNtfsVolume(*target->drive))),
+        [this, fd](File&, const std::string& name) { return placeUnnamed(fd, name); }, nullptr);
+    return result;
+}
+
+ErrorCode HostedFiles::linkUnnamed(int descriptor, const Resolved& target) {
+    const auto before = parentStamp(target);
+    if (::linkat(AT_FDCWD, descriptorPath(descriptor).c_str(), AT_FDCWD, target.host.c_str(),
+                 AT_SYMLINK_FOLLOW) != 0)
+        return errorFromErrno(errno);
+    afterChange(target.host, before, true);
+    return kErrorSuccess;
+}
+
+ErrorCode HostedFiles::placeUnnamed(int descriptor, const std::string& name) {
+    const auto target = resolve(name);
+    if (!target || !target->mediaPresent) return failureFor(target);
+    if (!target->exists && !target->parentExists) return kErrorPathNotFound;
+    if (ErrorCode error = checkWritable(*target); error != kErrorSuccess) return error;
+    if (!target->exists) {
+        const ErrorCode linked = linkUnnamed(descriptor, *target);
+        // A file of that name that came meanwhile is replaced below, as it would have been.
+        if (linked != kErrorAlreadyExists && linked != kErrorFileExists) return linked;
+    }
+    // A file of that name is there: the new one takes a temporary name beside it, then the
+    // target's place in one step, so that the target is never missing or half written.
+    const std::string folder = name.substr(0, name.rfind('\\') + 1);
+    for (unsigned attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        const std::string temporary = temporaryName(folder);
+        const auto beside = resolve(temporary);
+        if (!beside || !beside->parentExists) return failureFor(beside);
+        if (beside->exists) continue;
+        const ErrorCode linked = linkUnnamed(descriptor, *beside);
+        if (linked == kErrorAlreadyExists || linked == kErrorFileExists) continue;
+        if (linked != kErrorSuccess) return linked;
+        const ErrorCode replaced = replaceFile(temporary, name);
+        if (replaced != kErrorSuccess) discardFile(*this, temporary);
+        return replaced;
+    }
+    return kErrorFileExists;
+}
+
 ErrorCode HostedFiles::writeFileAtomically(const std::string& path, const std::string& bytes) {
     const std::uint32_t attributes = getAttributes(path);
     const bool existed = attributes != kInvalidAttributes;

@@ -37,6 +37,10 @@ class HostedFiles final : public Files {
     ErrorCode moveFile(const std::string& from, const std::string& to) override;
     ErrorCode replaceFile(const std::string& from, const std::string& to) override;
     ErrorCode copyFile(const std::string& from, const std::string& to, bool failIfExists) override;
+    // Where the host file system can (O_TMPFILE, with /proc to name the file later), the new
+    // file has no name at all until it is placed: no temporary to create, rename or clean up,
+    // and nothing left after a crash.
+    NewFileResult createNew(const std::string& folder) override;
     ErrorCode setFileTime(const std::string& path, FileTime modified) override;
     std::uint32_t getAttributes(const std::string& path) override;
     ErrorCode setAttributes(const std::string& path, std::uint32_t attributes) override;
@@ -109,6 +113,10 @@ class HostedFiles final : public Files {
                  const std::string& to, const std::optional<FolderListings::Stamp>& targetBefore,
                  bool folder);
     ErrorCode copyContent(const std::string& from, const std::string& to, bool failIfExists);
+    // Names the unnamed file open as `descriptor` `target`, replacing a file of that name.
+    ErrorCode placeUnnamed(int descriptor, const std::string& target);
+    // Links the unnamed file to `hostPath`, which must not exist yet.
+    ErrorCode linkUnnamed(int descriptor, const Resolved& target);
 
     // A folder reached through a name looked up without regard to case or by its alias (a
     // profile reached as C:\DOCUME~1\ADMINI~1\...): the next path through the same folder starts

@@ -112,7 +112,9 @@ LocalTime HostedSystem::toLocal(FileTime time) {
     return fromTm(tm);
 }
 
-FileTime HostedSystem::fromLocal(const LocalTime& time) {
+namespace {
+
+std::tm tmOf(const LocalTime& time) {
     std::tm tm{};
     tm.tm_year = time.year - 1900;
     tm.tm_mon = time.month - 1;
@@ -121,6 +123,38 @@ FileTime HostedSystem::fromLocal(const LocalTime& time) {
     tm.tm_min = time.minute;
     tm.tm_sec = time.second;
     tm.tm_isdst = -1;
+    return tm;
+}
+
+// The time `asUtc` (a local time read as UTC) really is, by the C library's reckoning.
+std::time_t throughLibrary(std::time_t asUtc) {
+    std::tm tm{};
+    gmtime_r(&asUtc, &tm);
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+}  // namespace
+
+std::optional<std::time_t> HostedSystem::offsetDuring(std::time_t hourStart) {
+    if (const auto known = m_offsets.find(hourStart); known != m_offsets.end())
+        return known->second;
+    if (m_offsets.size() >= 4096) m_offsets.clear();
+    const std::time_t first = hourStart - throughLibrary(hourStart);
+    const std::time_t last = hourStart + 3599 - throughLibrary(hourStart + 3599);
+    // An hour in which the clock is put forward or back is left to the library, second by second.
+    std::optional<std::time_t> offset;
+    if (first == last) offset = first;
+    m_offsets.emplace(hourStart, offset);
+    return offset;
+}
+
+FileTime HostedSystem::fromLocal(const LocalTime& time) {
+    std::tm tm = tmOf(time);
+    const std::time_t asUtc = timegm(&tm);
+    if (const auto offset = offsetDuring(asUtc - ((asUtc % 3600) + 3600) % 3600))
+        return static_cast<FileTime>(asUtc - *offset);
+    tm = tmOf(time);
     return static_cast<FileTime>(std::mktime(&tm));
 }
 

@@ -2,7 +2,9 @@
 // machine.ini describes them.
 #pragma once
 
+#include <ctime>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/System.h"
 #include "platform/hosted/HostedFiles.h"
@@ -30,8 +32,15 @@ class HostedSystem final : public System {
     std::string shortDateFormat() override { return m_machine.shortDateFormat; }
 
   private:
+    // How far the local clock is from UTC during the local hour starting at `hourStart` (a
+    // local time read as if it were UTC); nullopt when the offset changes within that hour.
+    std::optional<std::time_t> offsetDuring(std::time_t hourStart);
+
     MachineConfig& m_machine;
     HostedFiles& m_files;
+    // Every file an extraction writes asks for its time: the C library would look at the zone
+    // file again on every call. Offsets are kept by local hour instead; a few thousand at most.
+    std::unordered_map<std::time_t, std::optional<std::time_t>> m_offsets;
 };
 
 }  // namespace brx::platform::hosted
