@@ -180,6 +180,10 @@ class ZipEngine {
     TOverwriteMode OverwriteMode = TOverwriteMode::Prompt;
     bool RetainAttributes = true;
     bool ReplaceReadOnly = false;
+    // Extracting and testing a single-file archive read entries ahead on the other cores; off,
+    // every entry is read on the calling thread, as in a multi-part archive. What is reported,
+    // and in which order, is the same either way.
+    bool ReadAhead = true;
     std::string Password;
     TIncompleteZipMode IncompleteZipMode = izAssumeMulti;
     int Tag = 0;

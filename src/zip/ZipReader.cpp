@@ -323,7 +323,7 @@ class ZipExtractJob : public ArchiveInput {
     // A single-file archive is read ahead on workers; a multi-part one may have to ask for
     // disks in between, which only this thread may do.
     void startAhead() {
-        if (m_multi) return;
+        if (m_multi || !m_engine.ReadAhead) return;
         std::vector<InflateAhead::Entry> work;
         bool anyData = false;
         for (const auto& entry : m_engine.m_entries) {

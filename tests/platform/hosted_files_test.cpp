@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -187,6 +188,76 @@ TEST(HostedFiles, TimeAndAttributesSetThroughTheHandleSurviveTheRename) {
     EXPECT_EQ(files.getAttributes("C:\\WINNT\\new.ini"), kAttrHidden | kAttrSystem);
     appendOnHost(machine.host("C:\\WINNT\\new.ini"), "more");
     EXPECT_EQ(files.getAttributes("C:\\WINNT\\new.ini"), kAttrHidden | kAttrSystem | kAttrArchive);
+}
+
+// A new file is seen under its name only once it is placed, whole; dropped unplaced, it leaves
+// nothing. On the fixed disk it has no name at all meanwhile; the diskette, which counts the
+// space of the files it lists, gets a temporary one. Placing replaces a file of that name, also
+// one that came from outside meanwhile or differs in case, and keeps the stored spelling.
+TEST(HostedFiles, NewFilesAppearOnlyWhenPlacedWhole) {
+    TestMachine machine;
+    Files& files = machine.platform().files();
+    auto listing = [&](const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& item : std::filesystem::directory_iterator(machine.host(folder)))
+            names.push_back(item.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    struct Case {
+        const char* folder;
+        bool unnamed;
+    } cases[] = {{"C:\\WINNT", true}, {"A:\\", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = std::string(c.folder).back() == '\\'
+                                       ? std::string(c.folder)
+                                       : std::string(c.folder) + "\\";
+        machine.writeFile(folder + "Old.TXT", "old");
+        const auto before = listing(c.folder);
+
+        auto created = files.createNew(c.folder);
+        ASSERT_TRUE(created.file);
+        ASSERT_TRUE(created.file.file().write("new data", 8));
+        ASSERT_TRUE(created.file.file().setModified(1'100'000'000));
+        if (c.unnamed) {
+            EXPECT_EQ(listing(c.folder), before);
+        } else {
+            EXPECT_EQ(listing(c.folder).size(), before.size() + 1);  // its temporary name
+        }
+        ASSERT_EQ(created.file.place(folder + "fresh.txt"), kErrorSuccess);
+        EXPECT_FALSE(created.file.file());
+        EXPECT_EQ(machine.readFile(folder + "fresh.txt"), "new data");
+        EXPECT_EQ(files.stat(folder + "FRESH.TXT")->modified, 1'100'000'000);
+
+        // Replacing, by another case: the stored name stays.
+        auto replacing = files.createNew(c.folder);
+        ASSERT_TRUE(replacing.file.file().write("newer", 5));
+        ASSERT_EQ(replacing.file.place(folder + "old.txt"), kErrorSuccess);
+        EXPECT_EQ(machine.readFile(folder + "Old.TXT"), "newer");
+
+        // A name that came from outside after the file was begun is replaced all the same.
+        auto late = files.createNew(c.folder);
+        ASSERT_TRUE(late.file.file().write("ours", 4));
+        ASSERT_TRUE(files.exists(folder + "late.txt") == false);
+        std::ofstream(machine.host(folder) + "/LATE.txt") << "theirs";
+        ASSERT_EQ(late.file.place(folder + "late.txt"), kErrorSuccess);
+        EXPECT_EQ(machine.readFile(folder + "LATE.txt"), "ours");
+
+        // Dropped unplaced: nothing is left.
+        {
+            auto dropped = files.createNew(c.folder);
+            ASSERT_TRUE(dropped.file.file().write("lost", 4));
+        }
+        std::vector<std::string> after = before;
+        after.push_back("LATE.txt");
+        after.push_back("fresh.txt");
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(listing(c.folder), after);
+        EXPECT_EQ(files.find(folder + "*.txt").size(), 3u);
+    }
+    EXPECT_EQ(files.createNew("C:\\No Such Folder").error, kErrorPathNotFound);
+    EXPECT_EQ(files.createNew("D:\\").error, kErrorAccessDenied);
 }
 
 TEST(HostedFiles, ReadOnlyFilesRefuseChangeButNotReading) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "ZipFixture.h"
 #include "support/TestMachine.h"
@@ -518,10 +519,12 @@ TEST_F(ZipReader, ReadsTheDirectoryAgainWhenTheArchiveChanged) {
     EXPECT_EQ(engine().EntryCount(), 1);
 }
 
-// Testing inflates entries ahead on other threads, yet reports as extracting does one entry
-// after the other: the same progress, Pump() calls and outcomes in archive order, with an
-// encrypted and a damaged entry among them. A cancel at any Pump() reports nothing beyond it.
-TEST_F(ZipReader, TestingReportsInArchiveOrderAndACancelReportsNothingAhead) {
+// Testing and extracting read entries ahead on other threads, yet report as reading one entry
+// after the other on this thread does: the same progress, Pump() calls and outcomes in archive
+// order, with an encrypted, a damaged and a large entry among them. A cancel at any Pump()
+// reports nothing beyond it, and an extraction cancelled there has written exactly the files
+// it reported, each whole, and nothing else.
+TEST_F(ZipReader, ReadingAheadReportsInArchiveOrderAndACancelReportsNothingAhead) {
     std::string plain;
     for (int i = 0; i < 40; ++i) {
         const std::string name = "f" + std::to_string(100 + i) + ".txt";
@@ -530,7 +533,7 @@ TEST_F(ZipReader, TestingReportsInArchiveOrderAndACancelReportsNothingAhead) {
     }
     put("big.bin", randomBytes(700000, 3));
     put("big.txt", textOf(900000));
-    put("bad.txt", textOf(300000));
+    put("bad.txt", textOf(200000));
     put("secret.txt", textOf(70000));
     put("last.txt", textOf(5000));
     ASSERT_EQ(sh("zip -q -6 set.zip big.txt" + plain +
@@ -573,8 +576,9 @@ TEST_F(ZipReader, TestingReportsInArchiveOrderAndACancelReportsNothingAhead) {
         return text;
     };
 
-    // One entry after the other on this thread: the order every test must keep.
-    extractAllTo("out");
+    // One entry after the other on this thread: the order reading ahead must keep.
+    engine().ReadAhead = false;
+    extractAllTo("serial");
     EXPECT_EQ(engine().ExtractEntries(), 44);
     const std::vector<std::string> expected = log;
     const std::string expectedStates = states();
@@ -584,32 +588,76 @@ TEST_F(ZipReader, TestingReportsInArchiveOrderAndACancelReportsNothingAhead) {
     const int totalPumps = pumps;
     ASSERT_GT(totalPumps, 48);
 
-    for (const int at : {0, 1, 2, 20, totalPumps / 2, totalPumps - 1, totalPumps}) {
-        SCOPED_TRACE("cancel at pump " + std::to_string(at));
-        log.clear();
-        pumps = 0;
-        cancelAt = at;
-        if (at == 0) {
-            EXPECT_FALSE(engine().TestArchive());
-            EXPECT_EQ(log, expected);
-            EXPECT_EQ(states(), expectedStates);
-            EXPECT_EQ(engine().Skipped(), expectedSkipped);
-            continue;
+    // The files an extraction wrote, with their content.
+    auto written = [&](const std::string& folder) {
+        std::map<std::string, std::string> files;
+        for (const auto& item : fs::directory_iterator(host(folder)))
+            files[item.path().filename().string()] =
+                get(folder + "/" + item.path().filename().string());
+        return files;
+    };
+    const auto serialFiles = written("serial");
+    ASSERT_EQ(serialFiles.size(), 44u);
+
+    engine().ReadAhead = true;
+    for (const bool extracting : {false, true}) {
+        for (const int at : {0, 1, 2, 20, totalPumps / 2, totalPumps - 1, totalPumps}) {
+            SCOPED_TRACE(std::string(extracting ? "extracting" : "testing") + ", cancel at pump " +
+                         std::to_string(at));
+            log.clear();
+            pumps = 0;
+            cancelAt = at;
+            const std::string out = "out" + std::to_string(at);
+            auto run = [&] {
+                if (!extracting) return engine().TestArchive();
+                extractAllTo(out);
+                fs::create_directories(host(out));
+                return engine().ExtractEntries() == 44;
+            };
+            if (at == 0) {
+                EXPECT_EQ(run(), extracting);
+                EXPECT_EQ(log, expected);
+                EXPECT_EQ(states(), expectedStates);
+                EXPECT_EQ(engine().Skipped(), expectedSkipped);
+                if (extracting) {
+                    EXPECT_EQ(written(out), serialFiles);
+                }
+                continue;
+            }
+            ExpectZipError([&] { run(); }, ErrorKind::EUserCanceled, "User Aborted Operation");
+            EXPECT_EQ(pumps, at);
+            ASSERT_LE(log.size(), expected.size());
+            EXPECT_EQ(log, std::vector<std::string>(
+                               expected.begin(), expected.begin() + static_cast<long>(log.size())));
+            // The entries reported are those reported before that Pump(), no more.
+            const int done = reported();
+            EXPECT_EQ(log.back(), "pump after " + std::to_string(done) + " entries");
+            EXPECT_EQ(states(), expectedStates.substr(0, static_cast<std::size_t>(done)) +
+                                    std::string(expectedStates.size() - done, '-'));
+            const bool badReported = expectedStates.find('B') < static_cast<std::size_t>(done);
+            EXPECT_EQ(engine().Skipped().size(), badReported ? 1u : 0u);
+            if (!extracting) continue;
+            std::map<std::string, std::string> reportedFiles;
+            for (int i = 0; i < done; ++i) {
+                const auto& entry = engine().Entry(i);
+                if (entry.TestState == TTestState::Good)
+                    reportedFiles[entry.FileName] = serialFiles.at(entry.FileName);
+            }
+            EXPECT_EQ(written(out), reportedFiles);
         }
-        ExpectZipError([&] { engine().TestArchive(); }, ErrorKind::EUserCanceled,
-                       "User Aborted Operation");
-        EXPECT_EQ(pumps, at);
-        ASSERT_LE(log.size(), expected.size());
-        EXPECT_EQ(log, std::vector<std::string>(expected.begin(),
-                                                expected.begin() + static_cast<long>(log.size())));
-        // The entries reported are those reported before that Pump(), no more.
-        const int done = reported();
-        EXPECT_EQ(log.back(), "pump after " + std::to_string(done) + " entries");
-        EXPECT_EQ(states(), expectedStates.substr(0, static_cast<std::size_t>(done)) +
-                                std::string(expectedStates.size() - done, '-'));
-        const bool badReported = expectedStates.find('B') < static_cast<std::size_t>(done);
-        EXPECT_EQ(engine().Skipped().size(), badReported ? 1u : 0u);
     }
+
+    // An entry passed over (its file stays) still had its turn ahead: every entry after it
+    // gets its own data.
+    engine().OverwriteMode = TOverwriteMode::Never;
+    cancelAt = 0;
+    put("kept/f105.txt", "kept");
+    extractAllTo("kept");
+    EXPECT_EQ(engine().ExtractEntries(), 43);
+    auto kept = written("kept");
+    EXPECT_EQ(kept["f105.txt"], "kept");
+    kept["f105.txt"] = serialFiles.at("f105.txt");
+    EXPECT_EQ(kept, serialFiles);
 }
 
 TEST_F(ZipReader, ProgressAndCancelWhileExtracting) {
