@@ -181,4 +181,19 @@ std::optional<ExtractPlace> ExtractTarget(std::string_view destDir, std::string_
     return place;
 }
 
+std::optional<ExtractPlace> ExtractTargets::operator()(std::string_view pathName,
+                                                       std::string_view fileName) {
+    // A name with separators of its own leads elsewhere: it gets the whole check.
+    if (fileName.find_first_of("\\/") != std::string_view::npos)
+        return ExtractTarget(m_destDir, pathName, fileName, m_recreateDirs);
+    if (!m_pathName || *m_pathName != pathName) {
+        m_folder = ExtractTarget(m_destDir, pathName, "", m_recreateDirs);
+        m_pathName = std::string(pathName);
+    }
+    if (!m_folder) return std::nullopt;
+    if (fileName.empty()) return m_folder;
+    if (!IsPlainStoredPart(fileName) || Folded(fileName).empty()) return std::nullopt;
+    return ExtractPlace{m_folder->folder, std::string(fileName)};
+}
+
 }  // namespace brx::zip

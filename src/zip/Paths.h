@@ -43,4 +43,20 @@ struct ExtractPlace {
 std::optional<ExtractPlace> ExtractTarget(std::string_view destDir, std::string_view pathName,
                                           std::string_view fileName, bool recreateDirs);
 
+// ExtractTarget for the entries of one extraction. Entries come folder by folder: a folder is
+// checked once, and each file of it only for being a plain name, which keeps it inside the
+// folder. The places found are the ones ExtractTarget gives.
+class ExtractTargets {
+  public:
+    ExtractTargets(std::string destDir, bool recreateDirs)
+        : m_destDir(std::move(destDir)), m_recreateDirs(recreateDirs) {}
+    std::optional<ExtractPlace> operator()(std::string_view pathName, std::string_view fileName);
+
+  private:
+    std::string m_destDir;
+    bool m_recreateDirs;
+    std::optional<std::string> m_pathName;  // of the folder last checked
+    std::optional<ExtractPlace> m_folder;   // its place, nullopt when it has none
+};
+
 }  // namespace brx::zip

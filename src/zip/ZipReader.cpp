@@ -294,7 +294,10 @@ class FileOutput : public EntryOutput {
 
 class ZipExtractJob : public ArchiveInput {
   public:
-    ZipExtractJob(ZipEngine& engine, bool testOnly) : ArchiveInput(engine), m_testOnly(testOnly) {}
+    ZipExtractJob(ZipEngine& engine, bool testOnly)
+        : ArchiveInput(engine),
+          m_testOnly(testOnly),
+          m_places(engine.m_destDir, engine.RecreateDirs) {}
 
     int run() {
         ScopeExit emptyList{[this] { m_engine.FilesList.clear(); }};
@@ -432,9 +435,9 @@ class ZipExtractJob : public ArchiveInput {
         for (std::size_t pos = folder.find('\\', sharedFolders(folder)); pos != std::string::npos;
              pos = folder.find('\\', pos + 1)) {
             const std::string prefix = folder.substr(0, pos);
-            // A folder that cannot be made fails the file's own open, which is reported.
-            if (prefix.size() > 2 && !files().isDirectory(prefix))
-                (void)files().createDirectory(prefix);
+            // A folder that is there already is left as it is; one that cannot be made fails
+            // the file's own open, which is reported.
+            if (prefix.size() > 2) (void)files().createDirectory(prefix);
         }
         m_madeFolder = folder;
     }
@@ -450,9 +453,7 @@ class ZipExtractJob : public ArchiveInput {
 
     bool processEntry(TZipHeaderInfo& entry) {
         if (m_testOnly) return checkEntry(entry, nullptr, "");
-        // Every extraction, whoever asks for it, finds its place here and nowhere else.
-        const auto place = ExtractTarget(m_engine.m_destDir, entry.PathName, entry.FileName,
-                                         m_engine.RecreateDirs);
+        const auto place = m_places(entry.PathName, entry.FileName);
         if (!place) {
             note(entry, kMsgLeavesTarget);
             return false;
@@ -462,6 +463,9 @@ class ZipExtractJob : public ArchiveInput {
             createFolders(folder);
             return files().isDirectory(folder.substr(0, folder.size() - 1)) || folder.size() <= 3;
         }
+        // The file's folder first: where it is new, nothing is in it, and looking for the file
+        // costs no walk through every folder above it.
+        createFolders(folder);
         const std::string target = folder + place->file;
         const auto existing = files().stat(target);
         if (existing) {
@@ -478,7 +482,6 @@ class ZipExtractJob : public ArchiveInput {
             }
             if (!mayReplace(entry, *existing)) return false;
         }
-        createFolders(folder);
         // The file gets the target's name only once its data is whole and checked: a failure
         // leaves neither a half-written file nor the loss of the one it was to replace.
         auto created = files().createNew(folder);
@@ -705,6 +708,8 @@ class ZipExtractJob : public ArchiveInput {
     }
 
     bool m_testOnly;
+    // Every extraction, whoever asks for it, finds its places here and nowhere else.
+    ExtractTargets m_places;
     EntryData m_data;
     std::optional<InflateAhead> m_ahead;
     bool m_aheadTaken = false;  // the current entry's result was taken from m_ahead

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "zip/Paths.h"
@@ -113,12 +114,26 @@ TEST(ZipPaths, ExtractTargetKeepsEveryEntryInsideItsTarget) {
         {"D:\\x", "a:b\\", "y", true, nullptr},
         {"D:\\x", "C:a\\", "y", true, nullptr},
         {"D:\\x", "a\\", "y:stream", true, nullptr},
+        // After a good file of a folder, a bad one of the same folder.
+        {"D:\\x", "a\\", "..", true, nullptr},
+        {"D:\\x", "a\\", "b\\..\\..\\..\\c", true, nullptr},
+        {"D:\\x", "a\\", "b\\c", true, "D:\\x\\a\\b\\c"},
     };
+    // An extraction asks folder by folder, keeping what it found for the folder before: the
+    // places are the same, whatever came before.
+    std::map<std::string, ExtractTargets> extraction;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pathName) + "|" + c.fileName);
         const auto place = ExtractTarget(c.destDir, c.pathName, c.fileName, c.recreateDirs);
         EXPECT_EQ(place ? place->folder + place->file : "refused",
                   c.expected ? c.expected : "refused");
+        auto& targets = extraction
+                            .try_emplace(std::string(c.destDir) + (c.recreateDirs ? "+" : "-"),
+                                         c.destDir, c.recreateDirs)
+                            .first->second;
+        const auto kept = targets(c.pathName, c.fileName);
+        EXPECT_EQ(kept ? kept->folder + "|" + kept->file : "refused",
+                  place ? place->folder + "|" + place->file : "refused");
     }
 }
 

@@ -132,6 +132,21 @@ void FolderListings::renamed(const std::string& hostDir, const std::string& from
     });
 }
 
+void FolderListings::madeEmpty(const std::string& hostDir) {
+    const auto stamp = stampNow(hostDir);
+    if (!stamp) return;
+    auto found = m_entries.find(hostDir);
+    if (found == m_entries.end()) {
+        evict();
+        m_ages.push_front(hostDir);
+        found = m_entries.emplace(hostDir, Entry{*stamp, {}, m_ages.begin()}).first;
+    } else {
+        touch(found->second);
+        found->second.stamp = *stamp;
+    }
+    found->second.listing.assign({});
+}
+
 void FolderListings::forget(const std::string& hostDir) {
     const auto found = m_entries.find(hostDir);
     if (found == m_entries.end()) return;

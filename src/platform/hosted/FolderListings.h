@@ -66,6 +66,8 @@ class FolderListings {
     void removed(const std::string& hostDir, const std::string& name, const Stamp& before);
     void renamed(const std::string& hostDir, const std::string& from, const std::string& to,
                  const Stamp& before);
+    // A folder the program just made, and so knows to be empty.
+    void madeEmpty(const std::string& hostDir);
     void forget(const std::string& hostDir);
     // Drops every listing of the folder and of everything below it.
     void forgetTree(const std::string& hostDir);

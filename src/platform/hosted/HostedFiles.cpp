@@ -60,6 +60,20 @@ std::string joinHost(const std::string& dir, const std::string& name) {
     return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
+// The host path of `components` below `root` spelt as given, built in one piece.
+std::string directHostPath(const std::string& root, const std::vector<std::string>& components) {
+    std::size_t length = root.size();
+    for (const auto& component : components) length += component.size() + 1;
+    std::string path;
+    path.reserve(length);
+    path = root;
+    for (const auto& component : components) {
+        if (path.empty() || path.back() != '/') path += '/';
+        path += component;
+    }
+    return path;
+}
+
 bool sameHostFile(const struct stat& status, const HostedFiles::Resolved& other) {
     return other.exists && status.st_dev == other.status.st_dev &&
            status.st_ino == other.status.st_ino;
@@ -233,13 +247,13 @@ std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& pat
     result.drive = root;
     result.host = root->hostDir;
 
+    std::string direct = directHostPath(root->hostDir, parsed->components);
+    if (auto missing = missingInLastFolder(*root, direct, *parsed)) return missing;
     // Most paths come from directory listings in their stored spelling: one stat settles them.
-    std::string direct = root->hostDir;
-    for (const auto& component : parsed->components) direct = joinHost(direct, component);
     struct stat status {};
     if (!parsed->components.empty() && hostStat(direct, status)) {
-        result.host = direct;
-        result.storedNames = parsed->components;
+        result.host = std::move(direct);
+        result.storedNames = std::move(parsed->components);
         result.mediaPresent = result.exists = result.parentExists = true;
         result.status = status;
         return result;
@@ -251,12 +265,16 @@ std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& pat
     bool lastExactMissing = false;
     std::vector<std::pair<std::string, FolderListings::Stamp>> looked;
     struct stat folder {};
-    if (parsed->components.size() > 1 && hostStat(direct.substr(0, direct.rfind('/')), folder) &&
+    std::string directFolder =
+        parsed->components.size() > 1 ? direct.substr(0, direct.rfind('/')) : std::string();
+    m_missingIn.clear();
+    if (parsed->components.size() > 1 && hostStat(directFolder, folder) &&
         S_ISDIR(folder.st_mode)) {
         start = parsed->components.size() - 1;
         lastExactMissing = true;
-        result.host = direct.substr(0, direct.rfind('/'));
-        result.storedNames.assign(parsed->components.begin(), parsed->components.end() - 1);
+        result.host = std::move(directFolder);
+        result.storedNames.assign(std::make_move_iterator(parsed->components.begin()),
+                                  std::make_move_iterator(parsed->components.end() - 1));
         result.status = folder;
     } else if (parsed->components.size() > 1) {
         // The deepest folder of the path found before through a listing: the rest is most
@@ -283,8 +301,9 @@ std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& pat
         const std::string& component = parsed->components[i];
         const bool last = i + 1 == parsed->components.size();
         if (result.exists) {
-            std::string exact = joinHost(result.host, component);
-            if (!(last && lastExactMissing) && hostStat(exact, status)) {
+            std::string exact =
+                last && lastExactMissing ? std::string() : joinHost(result.host, component);
+            if (!exact.empty() && hostStat(exact, status)) {
                 result.host = std::move(exact);
                 result.storedNames.push_back(component);
                 result.status = status;
@@ -296,7 +315,9 @@ std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& pat
             } else {
                 result.exists = false;
                 result.parentExists = last;
-                result.host = joinHost(result.host, component);
+                // The spelling given was looked for first; when it led here it is the path.
+                result.host =
+                    last && lastExactMissing ? std::move(direct) : joinHost(result.host, component);
             }
             if (result.exists && last) result.parentExists = true;
             if (result.exists && !last && !looked.empty() && S_ISDIR(result.status.st_mode))
@@ -307,6 +328,34 @@ std::optional<HostedFiles::Resolved> HostedFiles::resolve(const std::string& pat
         }
     }
     if (parsed->components.empty()) result.parentExists = true;
+    if (lastExactMissing && !result.exists)
+        m_missingIn = result.host.substr(0, result.host.rfind('/'));
+    return result;
+}
+
+std::optional<HostedFiles::Resolved> HostedFiles::missingInLastFolder(const DriveConfig& root,
+                                                                      const std::string& direct,
+                                                                      WindowsPath& parsed) {
+    if (m_missingIn.empty() || parsed.components.size() < 2) return std::nullopt;
+    const std::size_t slash = direct.rfind('/');
+    if (direct.compare(0, slash, m_missingIn) != 0 || slash != m_missingIn.size())
+        return std::nullopt;
+    struct stat folder {};
+    if (!hostStat(m_missingIn, folder) || !S_ISDIR(folder.st_mode)) return std::nullopt;
+    const std::string& name = parsed.components.back();
+    if (m_listings.listing(m_missingIn, folder).contains(name) ||
+        findComponent(root, m_missingIn, folder, name)) {
+        // The name is there: from now on names are looked for first by their spelling.
+        m_missingIn.clear();
+        return std::nullopt;
+    }
+    Resolved result;
+    result.drive = &root;
+    result.host = direct;
+    result.mediaPresent = result.parentExists = true;
+    result.status = folder;
+    result.storedNames.assign(std::make_move_iterator(parsed.components.begin()),
+                              std::make_move_iterator(parsed.components.end() - 1));
     return result;
 }
 
@@ -513,6 +562,8 @@ ErrorCode HostedFiles::createDirectory(const std::string& path) {
     const auto before = parentStamp(*target);
     if (::mkdir(target->host.c_str(), 0755) != 0) return errorFromErrno(errno);
     afterChange(target->host, before, true);
+    // The new folder is empty: a name looked for in it next need not read it from the disk.
+    m_listings.madeEmpty(target->host);
     return kErrorSuccess;
 }
 
@@ -672,28 +723,37 @@ std::string descriptorPath(int descriptor) {
 
 NewFileResult HostedFiles::createNew(const std::string& folder) {
     if (!canNameUnnamedFiles()) return Files::createNew(folder);
-    const auto target = resolve(folder);
     NewFileResult result;
-    if (!target || !target->mediaPresent) {
-        result.error = failureFor(target);
-        return result;
-    }
-    if (!target->exists) {
+    const auto parsed = parseWindowsPath(folder);
+    const DriveConfig* root = parsed ? drive(parsed->drive) : nullptr;
+    if (!root) {
         result.error = kErrorPathNotFound;
         return result;
     }
-    if (!S_ISDIR(target->status.st_mode)) {
-        result.error = kErrorDirectoryInvalid;
-        return result;
-    }
-    if (ErrorCode error = checkWritable(*target); error != kErrorSuccess) {
-        result.error = error;
+    if (root->type == DriveType::CdRom) {
+        result.error = kErrorAccessDenied;
         return result;
     }
     // A drive of fixed capacity counts the space of the files it lists: a file without a name
     // would escape that count.
-    if (target->drive->capacity) return Files::createNew(folder);
-    const int fd = ::open(target->host.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (root->capacity) return Files::createNew(folder);
+    // The folder spelt as given is most likely the one a file was just looked for in: only
+    // when that is no folder is the path resolved.
+    std::string host = directHostPath(root->hostDir, parsed->components);
+    int fd = ::open(host.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        const auto target = resolve(folder);
+        if (!target || !target->mediaPresent) {
+            result.error = failureFor(target);
+            return result;
+        }
+        if (!target->exists || !S_ISDIR(target->status.st_mode)) {
+            result.error = kErrorPathNotFound;
+            return result;
+        }
+        host = target->host;
+        fd = ::open(host.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    }
     if (fd < 0) {
         // A file system without unnamed files (FUSE, older kernels) takes a temporary name.
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
@@ -702,7 +762,7 @@ NewFileResult HostedFiles::createNew(const std::string& folder) {
         return result;
     }
     result.file = NewFile(
-        File(makeHostFile(fd, nullptr, onNtfsVolume(*target->drive))),
+        File(makeHostFile(fd, nullptr, onNtfsVolume(*root))),
         [this, fd](File&, const std::string& name) { return placeUnnamed(fd, name); }, nullptr);
     return result;
 }

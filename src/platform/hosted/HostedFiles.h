@@ -135,6 +135,14 @@ class HostedFiles final : public Files {
     // below a profile named by its short name starts there. A few hundred at most.
     static constexpr std::size_t kMaxFolderMemos = 256;
 
+    // When the last name looked up in a folder was missing, the next one in that folder most
+    // likely is too (an extraction writing new files): the folder is stat-ed first, and its kept
+    // listing tells whether the name is there. That spares the stat of a name that is not; a
+    // name that is there turns lookups back to its spelling first.
+    std::optional<Resolved> missingInLastFolder(const DriveConfig& root, const std::string& direct,
+                                                WindowsPath& parsed);
+    std::string m_missingIn;  // the host folder of the last missing name, or empty
+
     MachineConfig& m_machine;
     std::unordered_map<std::string, FolderMemo> m_folderMemos;
     // Whether a drive's host directory is an NTFS volume (ntfs-3g), which keeps DOS attributes

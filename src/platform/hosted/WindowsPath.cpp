@@ -1,5 +1,6 @@
 #include "platform/hosted/WindowsPath.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace brx::platform::hosted {
@@ -14,19 +15,50 @@ std::string WindowsPath::text() const {
     return out;
 }
 
+namespace {
+
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// Characters no Windows name may hold (the path parser sees no wildcards in a path).
+bool hasForbidden(std::string_view name) {
+    for (const char c : name) {
+        switch (c) {
+            case '<':
+            case '>':
+            case ':':
+            case '"':
+            case '|':
+            case '*':
+            case '?':
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<WindowsPath> parseWindowsPath(std::string_view path) {
     if (path.size() < 2 || !std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':')
         return std::nullopt;
     WindowsPath result;
     result.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
-    std::string_view rest = path.substr(2);
-    if (!rest.empty() && rest.front() != '\\' && rest.front() != '/') return std::nullopt;
-    result.trailingSeparator = rest.size() > 1 && (rest.back() == '\\' || rest.back() == '/');
+    const std::string_view rest = path.substr(2);
+    if (!rest.empty() && !isSeparator(rest.front())) return std::nullopt;
+    result.trailingSeparator = rest.size() > 1 && isSeparator(rest.back());
+    // Every path resolved goes through here, several times per file written: one pass, and
+    // the components' room taken at once.
+    result.components.reserve(static_cast<std::size_t>(
+        std::count_if(rest.begin(), rest.end(), [](char c) { return isSeparator(c); })));
 
     std::size_t start = 0;
     while (start <= rest.size()) {
-        std::size_t end = rest.find_first_of("\\/", start);
-        if (end == std::string_view::npos) end = rest.size();
+        std::size_t end = start;
+        while (end < rest.size() && !isSeparator(rest[end])) ++end;
         std::string_view component = rest.substr(start, end - start);
         // Windows ignores trailing dots and blanks of a name ("file." is "file").
         while (!component.empty() && (component.back() == '.' || component.back() == ' ') &&
@@ -35,7 +67,7 @@ std::optional<WindowsPath> parseWindowsPath(std::string_view path) {
         if (component == "..") {
             if (!result.components.empty()) result.components.pop_back();
         } else if (!component.empty() && component != ".") {
-            if (component.find_first_of("<>:\"|*?") != std::string_view::npos) return std::nullopt;
+            if (hasForbidden(component)) return std::nullopt;
             result.components.emplace_back(component);
         }
         start = end + 1;
