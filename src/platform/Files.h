@@ -194,6 +194,15 @@ class Files {
     // only by NewFile::place. This one makes a temporary file "brxNNNN.TMP" through open()
     // and renames it into place through replaceFile().
     virtual NewFileResult createNew(const std::string& folder);
+    // createNew for a helper thread: safe to call from any thread while the program goes on
+    // with any other call. It makes a file only where the platform can do so without a name and
+    // without looking anything up (`folder` spelt as stored, and there), so that nobody can
+    // tell it was made early; an empty NewFile says it cannot, and the file is made later with
+    // createNew. The file may be placed anywhere on the same drive.
+    virtual NewFile createNewOnAnyThread(const std::string& folder) {
+        (void)folder;
+        return {};
+    }
 
   protected:
     // A name "brxNNNN.TMP" in `folder` (ending in a backslash) for a temporary file, a new one

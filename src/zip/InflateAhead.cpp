@@ -17,8 +17,8 @@ namespace brx::zip {
 // them.
 class InflateAhead::Checker {
   public:
-    Checker(platform::File file, const std::atomic<bool>& stopping)
-        : m_file(std::move(file)), m_stopping(stopping) {}
+    Checker(platform::File file, const std::atomic<bool>& stopping, platform::Files* files)
+        : m_file(std::move(file)), m_stopping(stopping), m_files(files) {}
 
     void check(const InflateAhead::Entry& entry, InflateAhead::Result& result) {
         if (entry.folderWithoutData) return;
@@ -58,10 +58,28 @@ class InflateAhead::Checker {
                                        entry.compressedSize, nullptr, read, emit);
         if (result.outcome != InflateAhead::Outcome::Good) return;
         if (end != EntryData::End::Whole) return noted(result, kMsgDamagedData);
-        if (produced != entry.uncompressedSize || crc != entry.crc) noted(result, kMsgCrcError);
+        if (produced != entry.uncompressedSize || crc != entry.crc)
+            return noted(result, kMsgCrcError);
+        writeAhead(entry, result);
     }
 
   private:
+    // The good entry's file, made where nobody sees it and written whole. Whatever fails here
+    // is left to the calling thread, which meets the same failure in its turn and reports it.
+    void writeAhead(const InflateAhead::Entry& entry, InflateAhead::Result& result) {
+        if (!m_files || !entry.keepData) return;
+        platform::NewFile created;
+        for (const auto& folder : entry.folders) {
+            created = m_files->createNewOnAnyThread(folder);
+            if (created) break;
+        }
+        if (!created) return;
+        if (!result.data.empty() && !created.file().write(result.data.data(), result.data.size()))
+            return;
+        if (!created.file().setModified(entry.modified)) return;
+        result.file = std::move(created);
+    }
+
     static void noted(InflateAhead::Result& result, const char* text) {
         result.outcome = InflateAhead::Outcome::Noted;
         result.text = text;
@@ -111,16 +129,20 @@ class InflateAhead::Checker {
 
     platform::File m_file;
     const std::atomic<bool>& m_stopping;
+    platform::Files* m_files;
     EntryData m_data;
 };
 
-InflateAhead::InflateAhead(std::vector<Entry> entries, std::vector<platform::File> handles)
+InflateAhead::InflateAhead(std::vector<Entry> entries, std::vector<platform::File> handles,
+                           platform::Files* files)
     : m_entries(std::move(entries)), m_slots(kWindow) {
     auto handle = handles.begin();
-    m_own = std::make_unique<Checker>(std::move(*handle++), m_stopping);
+    m_own = std::make_unique<Checker>(std::move(*handle++), m_stopping, files);
     for (; handle != handles.end(); ++handle)
-        m_threads.emplace_back([this, checker = std::make_shared<Checker>(
-                                          std::move(*handle), m_stopping)] { work(*checker); });
+        m_threads.emplace_back(
+            [this, checker = std::make_shared<Checker>(std::move(*handle), m_stopping, files)] {
+                work(*checker);
+            });
 }
 
 InflateAhead::~InflateAhead() {

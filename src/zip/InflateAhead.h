@@ -44,6 +44,11 @@ class InflateAhead {
         bool encrypted = false;
         bool folderWithoutData = false;
         bool keepData = false;  // an extraction: the bytes are wanted, not just checked
+        // Where the file of a kept entry may be made and written ahead, in that order of
+        // preference (see Files::createNewOnAnyThread), and the time it gets. None: the calling
+        // thread makes it.
+        std::vector<std::string> folders;
+        platform::FileTime modified = 0;
     };
 
     enum class Outcome {
@@ -57,6 +62,9 @@ class InflateAhead {
     struct Result {
         std::vector<std::uint32_t> pieces;  // sizes of the data pieces, in order
         std::vector<unsigned char> data;    // the pieces' bytes, when kept
+        // A good entry's file, written whole and with its time, but not placed yet; empty when
+        // the calling thread has to make it from `data`.
+        platform::NewFile file;
         Outcome outcome = Outcome::Good;
         ErrorKind kind = ErrorKind::EFatalUnzipError;
         std::string text;
@@ -65,8 +73,10 @@ class InflateAhead {
     };
 
     // The first handle is the calling thread's, for the entries it checks itself while waiting;
-    // one worker per further handle. Every handle reads the same single-file archive.
-    InflateAhead(std::vector<Entry> entries, std::vector<platform::File> handles);
+    // one worker per further handle. Every handle reads the same single-file archive. `files`
+    // makes the files of entries that name folders; it may be null when none does.
+    InflateAhead(std::vector<Entry> entries, std::vector<platform::File> handles,
+                 platform::Files* files = nullptr);
     ~InflateAhead();
     InflateAhead(const InflateAhead&) = delete;
     InflateAhead& operator=(const InflateAhead&) = delete;

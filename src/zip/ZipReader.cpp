@@ -312,6 +312,7 @@ class ZipExtractJob : public ArchiveInput {
         for (auto& entry : m_engine.m_entries) {
             if (!entry.Selected) continue;
             m_aheadTaken = false;
+            m_current.reset();
             const bool ok = processEntry(entry);
             // An entry passed over (a folder, a file that stays) still had its turn ahead.
             if (m_ahead && !m_aheadTaken) (void)m_ahead->next();
@@ -329,6 +330,7 @@ class ZipExtractJob : public ArchiveInput {
         if (m_multi || !m_engine.ReadAhead) return;
         std::vector<InflateAhead::Entry> work;
         bool anyData = false;
+        ExtractTargets places(m_engine.m_destDir, m_engine.RecreateDirs);
         for (const auto& entry : m_engine.m_entries) {
             if (!entry.Selected) continue;
             InflateAhead::Entry item;
@@ -340,8 +342,9 @@ class ZipExtractJob : public ArchiveInput {
             item.encrypted = entry.encrypted();
             item.folderWithoutData = entry.FileName.empty() && entry.UncompressedSize == 0;
             item.keepData = !m_testOnly;
+            if (item.keepData && !entry.FileName.empty()) aheadFolders(entry, places, item);
             anyData = anyData || (!item.encrypted && !item.folderWithoutData);
-            work.push_back(item);
+            work.push_back(std::move(item));
         }
         if (!anyData) return;
         std::vector<platform::File> handles;
@@ -353,7 +356,29 @@ class ZipExtractJob : public ArchiveInput {
             if (!opened.file) return;
             handles.push_back(std::move(opened.file));
         }
-        m_ahead.emplace(std::move(work), std::move(handles));
+        m_ahead.emplace(std::move(work), std::move(handles), &files());
+    }
+
+    // Where a worker may make the file of an entry ahead: its own folder, which is most often
+    // there already, else the target folder (the file is named into its folder later).
+    void aheadFolders(const TZipHeaderInfo& entry, ExtractTargets& places,
+                      InflateAhead::Entry& item) {
+        const auto place = places(entry.PathName, entry.FileName);
+        if (!place) return;
+        item.folders.push_back(place->folder);
+        if (!m_engine.m_destDir.empty() && place->folder != m_engine.m_destDir + "\\")
+            item.folders.push_back(m_engine.m_destDir);
+        item.modified = fileTimeOfDos(entry.DateTime);
+    }
+
+    // The current entry's result from the workers, taken once; null without workers.
+    InflateAhead::Result* takeAhead() {
+        if (!m_ahead) return nullptr;
+        if (!m_aheadTaken) {
+            m_aheadTaken = true;
+            m_current = m_ahead->next();
+        }
+        return &*m_current;
     }
 
     // Takes an entry a worker read, as reading it here would have: every piece of data written
@@ -483,16 +508,35 @@ class ZipExtractJob : public ArchiveInput {
             if (!mayReplace(entry, *existing)) return false;
         }
         // The file gets the target's name only once its data is whole and checked: a failure
-        // leaves neither a half-written file nor the loss of the one it was to replace.
-        auto created = files().createNew(folder);
-        if (!created.file) {
+        // leaves neither a half-written file nor the loss of the one it was to replace. A
+        // worker may have written it already.
+        InflateAhead::Result* const ahead = takeAhead();
+        platform::NewFile created;
+        if (ahead && ahead->file) created = std::move(ahead->file);
+        const bool written = static_cast<bool>(created);
+        if (!written && !(created = makeFile(entry, folder))) return false;
+        FileOutput output(created.file());
+        if (!checkEntry(entry, written ? nullptr : &output, target)) return false;
+        if (existing) clearReadOnly(target);
+        Stamped stamped = stamp(entry, created.file(), written);
+        platform::ErrorCode placed = created.place(target);
+        // A file made ahead where it cannot be named (the target on another file system) is
+        // made again here, from the data the worker kept.
+        if (placed != platform::kErrorSuccess && written) {
+            if (!(created = makeFile(entry, folder))) return false;
+            if (!ahead->data.empty() &&
+                !created.file().write(ahead->data.data(), ahead->data.size())) {
+                note(entry, kMsgCantWriteUCF);
+                return false;
+            }
+            stamped = stamp(entry, created.file(), false);
+            placed = created.place(target);
+        }
+        if (placed != platform::kErrorSuccess) {
             note(entry, kMsgCantWriteUCF);
             return false;
         }
-        FileOutput output(created.file.file());
-        if (!checkEntry(entry, &output, target)) return false;
-        const Stamped stamped = stamp(entry, created.file.file());
-        if (!commit(entry, created.file, target, existing.has_value(), stamped)) return false;
+        finishStamps(entry, target, stamped);
         // A new file carries the spelling it was renamed to; a replaced one kept its own.
         m_extracted.emplace(
             storedFolder(folder) + (existing ? existing->name : place->file),
@@ -576,43 +620,44 @@ class ZipExtractJob : public ArchiveInput {
     // Time and attributes go onto the open temporary file: once it is renamed, each of them
     // would have to find the file again by its name. A read-only file waits until it is in
     // place, so that a failed replacement can still remove it.
-    Stamped stamp(const TZipHeaderInfo& entry, platform::File& file) {
+    Stamped stamp(const TZipHeaderInfo& entry, platform::File& file, bool timeSet) {
         Stamped stamped;
-        stamped.time = file.setModified(fileTimeOfDos(entry.DateTime));
+        stamped.time = timeSet || file.setModified(fileTimeOfDos(entry.DateTime));
         if (m_engine.RetainAttributes && stamped.time &&
             !(keptAttributes(entry) & platform::kAttrReadOnly))
             stamped.attributes = file.setAttributes(keptAttributes(entry));
         return stamped;
     }
 
-    bool commit(const TZipHeaderInfo& entry, platform::NewFile& created, const std::string& target,
-                bool existed, Stamped stamped) {
-        if (existed) {
-            const std::uint32_t attributes = files().getAttributes(target);
-            if (attributes != platform::kInvalidAttributes &&
-                (attributes & platform::kAttrReadOnly))
-                // Should the file stay read-only, replacing it fails and is reported.
-                (void)files().setAttributes(target, attributes & ~platform::kAttrReadOnly);
-        }
-        if (created.place(target) != platform::kErrorSuccess) {
-            note(entry, kMsgCantWriteUCF);
-            return false;
-        }
-        // The data is whole and checked; a time or attribute the drive refuses does not undo it.
+    // A new, unnamed file for an entry of `folder`; an empty one, with the entry named, when
+    // the folder takes none.
+    platform::NewFile makeFile(const TZipHeaderInfo& entry, const std::string& folder) {
+        auto made = files().createNew(folder);
+        if (!made.file) note(entry, kMsgCantWriteUCF);
+        return std::move(made.file);
+    }
+
+    // A read-only file about to be replaced loses that attribute first; should it stay
+    // read-only, replacing it fails and is reported.
+    void clearReadOnly(const std::string& target) {
+        const std::uint32_t attributes = files().getAttributes(target);
+        if (attributes != platform::kInvalidAttributes && (attributes & platform::kAttrReadOnly))
+            (void)files().setAttributes(target, attributes & ~platform::kAttrReadOnly);
+    }
+
+    // The data is whole, checked and in place; a time or attribute the drive refuses does not
+    // undo it.
+    void finishStamps(const TZipHeaderInfo& entry, const std::string& target, Stamped stamped) {
         if (!stamped.time) (void)files().setFileTime(target, fileTimeOfDos(entry.DateTime));
         if (m_engine.RetainAttributes && !stamped.attributes)
             (void)files().setAttributes(target, keptAttributes(entry));
-        return true;
     }
 
     // Reads, decrypts and decompresses one entry into `output` (or nowhere) and checks its CRC.
     bool checkEntry(const TZipHeaderInfo& entry, EntryOutput* output, const std::string& target) {
-        if (m_ahead) {
-            m_aheadTaken = true;
-            const auto result = m_ahead->next();
-            if (result.outcome != InflateAhead::Outcome::OnCaller)
-                return reportAhead(entry, result, output);
-        }
+        if (const auto ahead = takeAhead();
+            ahead && ahead->outcome != InflateAhead::Outcome::OnCaller)
+            return reportAhead(entry, *ahead, output);
         if (entry.FileName.empty() && entry.UncompressedSize == 0) return true;
         (void)target;
         try {
@@ -713,7 +758,8 @@ class ZipExtractJob : public ArchiveInput {
     EntryData m_data;
     std::optional<InflateAhead> m_ahead;
     bool m_aheadTaken = false;  // the current entry's result was taken from m_ahead
-    std::string m_madeFolder;   // the folder last made or found by createFolders
+    std::optional<InflateAhead::Result> m_current;  // that result
+    std::string m_madeFolder;                      // the folder last made or found by createFolders
     std::string m_storedFolderOf, m_storedFolder;  // the last folder asked of storedFolder
     // Every file written so far, by its name on disk, with the entry it came from.
     std::map<std::string, Extracted> m_extracted;

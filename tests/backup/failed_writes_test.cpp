@@ -150,6 +150,35 @@ TEST_F(FailedWrites, LeaveNoPartialFileAndDestroyNothing) {
 
 // An archive that should start afresh but cannot be removed (in use elsewhere) would lend the
 // new one its old entries or blocks: the run lists it and ends in error instead of saying nothing.
+// Files made ahead by the workers that cannot be named where their entries go (another file
+// system) are made again from the data: the extraction is whole, with every time kept.
+TEST_F(FailedWrites, FilesMadeAheadThatCannotBeNamedAreMadeAgain) {
+    for (int i = 0; i < 30; ++i) put("src/f" + std::to_string(i) + ".txt", textOf(100 + 500 * i));
+    Archive("set.zip", {z("src\\*.txt")});
+    auto extractTo = [&](const std::string& folder) {
+        fs::create_directories(host(folder));
+        engine.SetZipName(z("set.zip"));
+        engine.SetDestDir(z(folder));
+        engine.DoAll = true;
+        engine.RecreateDirs = false;
+        EXPECT_EQ(engine.ExtractEntries(), 30);
+        EXPECT_TRUE(engine.Skipped().empty());
+    };
+    engine.ReadAhead = false;
+    extractTo("serial");
+    engine.ReadAhead = true;
+    faulty.faultyFiles().MakeFilesAheadElsewhere();
+    extractTo("out");
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        EXPECT_EQ(get("out/" + name), get("src/" + name)) << name;
+        EXPECT_EQ(fs::last_write_time(host("out/" + name)),
+                  fs::last_write_time(host("serial/" + name)))
+            << name;
+    }
+    EXPECT_EQ(Snapshot("out").size(), 30u);
+}
+
 TEST_F(FailedWrites, AnOldArchiveThatCannotBeRemovedIsReported) {
     struct Case {
         const char* name;

@@ -89,6 +89,15 @@ std::optional<DiskSpace> FaultyFiles::diskFreeSpace(const std::string& root) {
     return space;
 }
 
+platform::NewFile FaultyFiles::createNewOnAnyThread(const std::string& folder) {
+    if (!m_aheadElsewhere) return {};
+    platform::NewFile made = m_inner.createNewOnAnyThread(folder);
+    if (!made) return made;
+    return platform::NewFile(
+        std::move(made.file()),
+        [](platform::File&, const std::string&) { return platform::kErrorNotSameDevice; }, nullptr);
+}
+
 void FaultyFiles::RefuseDeletes(std::string prefix) {
     m_undeletable = Upper(std::move(prefix));
 }

@@ -26,6 +26,10 @@ class FaultyFiles : public platform::Files {
     void Heal() { m_prefix.clear(); }
     // From now on, deletes below `prefix` fail with access denied, as for a file in use.
     void RefuseDeletes(std::string prefix);
+    // From now on, files made ahead on helper threads come from the wrapped platform, as if
+    // on another file system than any target: naming them fails, as a link across file
+    // systems does. Without this, none is made ahead, so that every write counts.
+    void MakeFilesAheadElsewhere() { m_aheadElsewhere = true; }
     // A write was refused since the last FailWritesAfter.
     bool Tripped() const { return m_tripped; }
 
@@ -53,6 +57,7 @@ class FaultyFiles : public platform::Files {
     // and, like the platform's own copy, leaves nothing under the target's name.
     platform::ErrorCode copyFile(const std::string& from, const std::string& to,
                                  bool failIfExists) override;
+    platform::NewFile createNewOnAnyThread(const std::string& folder) override;
     platform::ErrorCode setFileTime(const std::string& path, platform::FileTime modified) override {
         return m_inner.setFileTime(path, modified);
     }
@@ -91,6 +96,7 @@ class FaultyFiles : public platform::Files {
     std::uint64_t m_budget = 0;
     platform::ErrorCode m_error = platform::kErrorDiskFull;
     bool m_tripped = false;
+    bool m_aheadElsewhere = false;
 };
 
 class FaultyPlatform : public platform::Platform {

@@ -588,12 +588,15 @@ TEST_F(ZipReader, ReadingAheadReportsInArchiveOrderAndACancelReportsNothingAhead
     const int totalPumps = pumps;
     ASSERT_GT(totalPumps, 48);
 
-    // The files an extraction wrote, with their content.
+    // The files an extraction wrote, with their time and content.
     auto written = [&](const std::string& folder) {
         std::map<std::string, std::string> files;
-        for (const auto& item : fs::directory_iterator(host(folder)))
-            files[item.path().filename().string()] =
-                get(folder + "/" + item.path().filename().string());
+        for (const auto& item : fs::directory_iterator(host(folder))) {
+            const std::string name = item.path().filename().string();
+            files[name] =
+                std::to_string(machine().files().stat(z(folder + "\\" + name))->modified) + " " +
+                get(folder + "/" + name);
+        }
         return files;
     };
     const auto serialFiles = written("serial");
@@ -655,7 +658,7 @@ TEST_F(ZipReader, ReadingAheadReportsInArchiveOrderAndACancelReportsNothingAhead
     extractAllTo("kept");
     EXPECT_EQ(engine().ExtractEntries(), 43);
     auto kept = written("kept");
-    EXPECT_EQ(kept["f105.txt"], "kept");
+    EXPECT_EQ(kept["f105.txt"].substr(kept["f105.txt"].find(" ") + 1), "kept");
     kept["f105.txt"] = serialFiles.at("f105.txt");
     EXPECT_EQ(kept, serialFiles);
 }

@@ -125,6 +125,7 @@ std::uint32_t HostedFiles::attributesOf(const Resolved& target) const {
 }
 
 bool HostedFiles::onNtfsVolume(const DriveConfig& drive) const {
+    std::lock_guard lock(m_ntfsMutex);
     auto known = m_ntfsVolumes.find(drive.hostDir);
     if (known != m_ntfsVolumes.end()) return known->second;
     const bool ntfs = isNtfsVolume(drive.hostDir);
@@ -765,6 +766,21 @@ NewFileResult HostedFiles::createNew(const std::string& folder) {
         File(makeHostFile(fd, nullptr, onNtfsVolume(*root))),
         [this, fd](File&, const std::string& name) { return placeUnnamed(fd, name); }, nullptr);
     return result;
+}
+
+NewFile HostedFiles::createNewOnAnyThread(const std::string& folder) {
+    // Nothing here may touch what the other calls keep (listings, memos): only the machine's
+    // drives, which do not change while files are written, are read.
+    if (!canNameUnnamedFiles()) return {};
+    const auto parsed = parseWindowsPath(folder);
+    const DriveConfig* root = parsed ? drive(parsed->drive) : nullptr;
+    if (!root || root->type == DriveType::CdRom || root->capacity) return {};
+    const std::string host = directHostPath(root->hostDir, parsed->components);
+    const int fd = ::open(host.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0) return {};
+    return NewFile(
+        File(makeHostFile(fd, nullptr, onNtfsVolume(*root))),
+        [this, fd](File&, const std::string& name) { return placeUnnamed(fd, name); }, nullptr);
 }
 
 ErrorCode HostedFiles::linkUnnamed(int descriptor, const Resolved& target) {

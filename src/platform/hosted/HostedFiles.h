@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -41,6 +42,7 @@ class HostedFiles final : public Files {
     // file has no name at all until it is placed: no temporary to create, rename or clean up,
     // and nothing left after a crash.
     NewFileResult createNew(const std::string& folder) override;
+    NewFile createNewOnAnyThread(const std::string& folder) override;
     ErrorCode setFileTime(const std::string& path, FileTime modified) override;
     std::uint32_t getAttributes(const std::string& path) override;
     ErrorCode setAttributes(const std::string& path, std::uint32_t attributes) override;
@@ -148,6 +150,7 @@ class HostedFiles final : public Files {
     // Whether a drive's host directory is an NTFS volume (ntfs-3g), which keeps DOS attributes
     // itself. A mount does not change its kind while the program runs.
     mutable std::map<std::string, bool> m_ntfsVolumes;
+    mutable std::mutex m_ntfsMutex;  // createNewOnAnyThread asks from other threads
     FolderListings m_listings;
 };
 
