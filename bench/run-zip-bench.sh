@@ -80,6 +80,9 @@ row() {  # corpus step ours(real cpu rss) theirs(real cpu rss)
 
 for name in "${names[@]}"; do
     source_dir=${corpus[$name]}
+    # Read once before anything is timed: the first step would otherwise pay for the disk and
+    # the tool after it find everything in memory.
+    find "$source_dir" -type f -exec cat {} + >/dev/null
     for level in 0 2 6; do
         ours=$(cd "$source_dir" && measure "$brxzip" a -$level -r "$work/ours-$name-$level.zip" .)
         theirs=$(cd "$source_dir" && measure zip -q -r -$level "$work/iz-$name-$level.zip" .)
@@ -96,7 +99,17 @@ for name in "${names[@]}"; do
 done
 
 # Files in one folder: the time per file must stay flat as the folder grows. Each extraction is
-# run five times and the CPU times summed: one run of 1,000 files is near the clock's resolution.
+# run five times and the CPU times summed, measured by the shell to the millisecond: one run of
+# 1,000 files takes a few hundredths of a second, which time(1) rounds to whole hundredths.
+cpu_ms() {  # the CPU seconds of one command, to the millisecond; a failing command stops the run
+    local TIMEFORMAT='%3U %3S' times
+    times=$({ time "$@" >/dev/null 2>"$work/stderr.out"; } 2>&1) || {
+        echo "failed: $*" >&2
+        tail -5 "$work/stderr.out" >&2
+        exit 1
+    }
+    awk '{ printf "%.3f\n", $1 + $2 }' <<<"$times"
+}
 counts=(1000 4000)
 [ -n "$smoke" ] && counts=(100 400)
 declare -A flat
@@ -108,12 +121,12 @@ for count in "${counts[@]}"; do
     flat[$count]=0
     for run in 1 2 3 4 5; do
         rm -rf "$dir/out" && mkdir -p "$dir/out"
-        read -r _ cpu _ <<<"$(measure "$brxzip" x -d "$dir/out" "$work/flat-$count.zip")"
+        cpu=$(cpu_ms "$brxzip" x -d "$dir/out" "$work/flat-$count.zip")
         flat[$count]=$(awk -v a="${flat[$count]}" -v b="$cpu" 'BEGIN { print a + b }')
     done
     rm -rf "$dir"
 done
-printf 'one folder, 5 runs: %s files %.2f cpu-s, %s files %.2f cpu-s, ratio %s (4x the files)\n' \
+printf 'one folder, 5 runs: %s files %.3f cpu-s, %s files %.3f cpu-s, ratio %s (4x the files)\n' \
     "${counts[0]}" "${flat[${counts[0]}]}" "${counts[1]}" "${flat[${counts[1]}]}" \
     "$(ratio "${flat[${counts[1]}]}" "${flat[${counts[0]}]}")"
 
