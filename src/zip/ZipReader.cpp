@@ -507,9 +507,19 @@ class ZipExtractJob : public ArchiveInput {
             }
             if (!mayReplace(entry, *existing)) return false;
         }
-        // The file gets the target's name only once its data is whole and checked: a failure
-        // leaves neither a half-written file nor the loss of the one it was to replace. A
-        // worker may have written it already.
+        if (!writeFile(entry, folder, target, existing.has_value())) return false;
+        // A new file carries the spelling it was renamed to; a replaced one kept its own.
+        m_extracted.emplace(
+            storedFolder(folder) + (existing ? existing->name : place->file),
+            Extracted{entry.PathName + entry.FileName, entry.CRC32, entry.UncompressedSize});
+        return true;
+    }
+
+    // Writes the entry's file and gives it the target's name, only once its data is whole and
+    // checked: a failure leaves neither a half-written file nor the loss of the one it was to
+    // replace. A worker may have written it already.
+    bool writeFile(const TZipHeaderInfo& entry, const std::string& folder,
+                   const std::string& target, bool existed) {
         InflateAhead::Result* const ahead = takeAhead();
         platform::NewFile created;
         if (ahead && ahead->file) created = std::move(ahead->file);
@@ -517,7 +527,7 @@ class ZipExtractJob : public ArchiveInput {
         if (!written && !(created = makeFile(entry, folder))) return false;
         FileOutput output(created.file());
         if (!checkEntry(entry, written ? nullptr : &output, target)) return false;
-        if (existing) clearReadOnly(target);
+        if (existed) clearReadOnly(target);
         Stamped stamped = stamp(entry, created.file(), written);
         platform::ErrorCode placed = created.place(target);
         // A file made ahead where it cannot be named (the target on another file system) is
@@ -537,10 +547,6 @@ class ZipExtractJob : public ArchiveInput {
             return false;
         }
         finishStamps(entry, target, stamped);
-        // A new file carries the spelling it was renamed to; a replaced one kept its own.
-        m_extracted.emplace(
-            storedFolder(folder) + (existing ? existing->name : place->file),
-            Extracted{entry.PathName + entry.FileName, entry.CRC32, entry.UncompressedSize});
         return true;
     }
 
@@ -617,8 +623,8 @@ class ZipExtractJob : public ArchiveInput {
         return entry.ExternalAttributes & kKept;
     }
 
-    // Time and attributes go onto the open temporary file: once it is renamed, each of them
-    // would have to find the file again by its name. A read-only file waits until it is in
+    // Time and attributes go onto the open new file: once it is named, each of them would have
+    // to find the file again by its name. A read-only file waits until it is in
     // place, so that a failed replacement can still remove it.
     Stamped stamp(const TZipHeaderInfo& entry, platform::File& file, bool timeSet) {
         Stamped stamped;
