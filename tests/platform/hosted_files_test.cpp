@@ -220,6 +220,7 @@ TEST(HostedFiles, NewFilesAppearOnlyWhenPlacedWhole) {
         ASSERT_TRUE(created.file);
         ASSERT_TRUE(created.file.file().write("new data", 8));
         ASSERT_TRUE(created.file.file().setModified(1'100'000'000));
+        ASSERT_TRUE(created.file.file().setAttributes(kAttrHidden | kAttrSystem));
         if (c.unnamed) {
             EXPECT_EQ(listing(c.folder), before);
         } else {
@@ -229,6 +230,7 @@ TEST(HostedFiles, NewFilesAppearOnlyWhenPlacedWhole) {
         EXPECT_FALSE(created.file.file());
         EXPECT_EQ(machine.readFile(folder + "fresh.txt"), "new data");
         EXPECT_EQ(files.stat(folder + "FRESH.TXT")->modified, 1'100'000'000);
+        EXPECT_EQ(files.getAttributes(folder + "fresh.txt"), kAttrHidden | kAttrSystem);
 
         // Replacing, by another case: the stored name stays.
         auto replacing = files.createNew(c.folder);
