@@ -1,8 +1,10 @@
 #include "zip/InflateAhead.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "zip/EntryData.h"
@@ -37,6 +39,10 @@ class InflateAhead::Checker {
             }
             return noted(result, kMsgUnknownMethod);
         }
+        if (entry.method == format::kMethodDeflated && inflateWhole(entry, result)) {
+            if (result.outcome == InflateAhead::Outcome::Good) writeAhead(entry, result);
+            return;
+        }
         if (entry.keepData) result.data.reserve(static_cast<std::size_t>(entry.uncompressedSize));
         std::uint64_t produced = 0;
         std::uint32_t crc = 0;
@@ -64,6 +70,41 @@ class InflateAhead::Checker {
     }
 
   private:
+    // A small deflated entry, inflated in one call by libdeflate, which takes half the time of
+    // streaming it through zlib. Small means one buffer of input and less than one of output:
+    // streamed, it gives its data in one piece, and that one piece is what is reported. Anything
+    // that does not come out whole and of its stated size is streamed after all (false), so that
+    // a damaged entry reports the very pieces and outcome it always did.
+    bool inflateWhole(const InflateAhead::Entry& entry, InflateAhead::Result& result) {
+        if (entry.uncompressedSize >= kStreamBufferSize ||
+            entry.compressedSize > kStreamBufferSize || m_stopping.load(std::memory_order_relaxed))
+            return false;
+        const std::uint64_t dataStart = m_position;
+        m_packed.resize(static_cast<std::size_t>(entry.compressedSize));
+        std::vector<unsigned char>& plain = entry.keepData ? result.data : m_plain;
+        plain.resize(static_cast<std::size_t>(entry.uncompressedSize));
+        std::size_t produced = 0;
+        if (!readExact(m_packed.data(), m_packed.size()) ||
+            libdeflate_deflate_decompress(m_decompressor.get(), m_packed.data(), m_packed.size(),
+                                          plain.data(), plain.size(),
+                                          &produced) != LIBDEFLATE_SUCCESS ||
+            produced != plain.size()) {
+            plain.clear();
+            m_position = dataStart;
+            return false;
+        }
+        if (produced > 0) result.pieces.push_back(static_cast<std::uint32_t>(produced));
+        const auto crc = crc32(0, plain.data(), static_cast<uInt>(produced));
+        if (crc != entry.crc) noted(result, kMsgCrcError);
+        return true;
+    }
+
+    struct FreeDecompressor {
+        void operator()(libdeflate_decompressor* decompressor) const {
+            libdeflate_free_decompressor(decompressor);
+        }
+    };
+
     // The good entry's file, made where nobody sees it and written whole. Whatever fails here
     // is left to the calling thread, which meets the same failure in its turn and reports it.
     void writeAhead(const InflateAhead::Entry& entry, InflateAhead::Result& result) {
@@ -85,18 +126,52 @@ class InflateAhead::Checker {
         result.text = text;
     }
 
+    // Reads through a window of the archive: small entries lie side by side, and one read
+    // brings the headers and data of dozens of them instead of three calls for each.
     bool readExact(unsigned char* buffer, std::size_t size) {
+        while (size > 0) {
+            if (m_position < m_windowStart || m_position >= m_windowStart + m_window.size()) {
+                if (size >= kWindowSize) return readDirect(buffer, size);
+                if (!fillWindow()) return false;
+            }
+            const std::size_t at = static_cast<std::size_t>(m_position - m_windowStart);
+            const std::size_t chunk = std::min(size, m_window.size() - at);
+            std::memcpy(buffer, m_window.data() + at, chunk);
+            buffer += chunk;
+            size -= chunk;
+            m_position += chunk;
+        }
+        return true;
+    }
+
+    bool fillWindow() {
+        m_window.resize(kWindowSize);
+        m_file.seek(static_cast<std::int64_t>(m_position));
+        std::size_t have = 0;
+        while (have < m_window.size()) {
+            const std::size_t got = m_file.read(m_window.data() + have, m_window.size() - have);
+            if (got == 0) break;
+            have += got;
+        }
+        m_window.resize(have);
+        m_windowStart = m_position;
+        return have > 0;
+    }
+
+    bool readDirect(unsigned char* buffer, std::size_t size) {
+        m_file.seek(static_cast<std::int64_t>(m_position));
         while (size > 0) {
             const std::size_t got = m_file.read(buffer, size);
             if (got == 0) return false;
             buffer += got;
             size -= got;
+            m_position += got;
         }
         return true;
     }
 
     bool positionAtData(const InflateAhead::Entry& entry) {
-        m_file.seek(static_cast<std::int64_t>(entry.offset));
+        m_position = entry.offset;
         unsigned char fixed[format::kLocalHeaderSize];
         if (!readExact(fixed, sizeof fixed)) return false;
         const auto local = format::parseLocalHeader(fixed);
@@ -127,10 +202,18 @@ class InflateAhead::Checker {
         return false;
     }
 
+    static constexpr std::size_t kWindowSize = 64 * 1024;
     platform::File m_file;
+    std::vector<unsigned char> m_window;  // the archive's bytes from m_windowStart on
+    std::uint64_t m_windowStart = 0;
+    std::uint64_t m_position = 0;  // where the next read starts
     const std::atomic<bool>& m_stopping;
     platform::Files* m_files;
     EntryData m_data;
+    std::unique_ptr<libdeflate_decompressor, FreeDecompressor> m_decompressor{
+        libdeflate_alloc_decompressor()};
+    std::vector<unsigned char> m_packed;  // a small entry's deflated data, whole
+    std::vector<unsigned char> m_plain;   // and inflated, when only tested
 };
 
 InflateAhead::InflateAhead(std::vector<Entry> entries, std::vector<platform::File> handles,

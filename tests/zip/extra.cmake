@@ -10,7 +10,7 @@ if(BRX_CLANGXX AND TARGET brx_platform)
     COMMAND ${BRX_CLANGXX} -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined
             -I${PROJECT_SOURCE_DIR}/src ${BRX_FUZZ_ZIP_SOURCES}
             ${CMAKE_CURRENT_SOURCE_DIR}/zip/fuzz_reader.cpp
-            $<TARGET_FILE:brx_platform> -lhivex -lmspack -lz -o ${BRX_FUZZER}
+            $<TARGET_FILE:brx_platform> -lhivex -lmspack -ldeflate -lz -o ${BRX_FUZZER}
     DEPENDS ${BRX_FUZZ_ZIP_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/zip/fuzz_reader.cpp brx_platform
     COMMENT "Building the ZIP reader fuzz target with clang"
     VERBATIM)
