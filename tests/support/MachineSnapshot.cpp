@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/hosted/HiveValueType.h"
 #include "platform/hosted/HostedFiles.h"
 
 namespace brx::test {
@@ -47,9 +48,9 @@ bool ReadValues(hive_h* hive, hive_node_h node, std::vector<std::string>& out, s
     if (!values) return error = "cannot list values", false;
     for (hive_value_h* v = values.get(); *v; ++v) {
         Owned<char> name(hivex_value_key(hive, *v));
-        hive_type type{};
+        std::uint32_t type = 0;
         std::size_t size = 0;
-        Owned<char> data(hivex_value_value(hive, *v, &type, &size));
+        Owned<char> data(platform::hosted::hiveValueData(hive, *v, type, size));
         if (!name || !data) return error = "cannot read a value", false;
         out.push_back("\"" + std::string(name.get()) + "\" type " + std::to_string(type) + " = " +
                       Hex(data.get(), size));

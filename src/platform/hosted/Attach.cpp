@@ -14,6 +14,7 @@
 #include "platform/Error.h"
 #include "platform/WindowsNames.h"
 #include "platform/hosted/Expand.h"
+#include "platform/hosted/HiveValueType.h"
 #include "platform/hosted/HostFile.h"
 #include "platform/hosted/MachineConfig.h"
 #include "platform/hosted/regf/CompactCopy.h"
@@ -142,9 +143,9 @@ class HiveReader {
         if (!node) return std::nullopt;
         const hive_value_h value = hivex_node_get_value(m_handle, node, name.c_str());
         if (!value) return std::nullopt;
-        hive_type type;
+        std::uint32_t type = 0;
         std::size_t length = 0;
-        if (hivex_value_type(m_handle, value, &type, &length) != 0) return std::nullopt;
+        if (!hiveValueType(m_handle, value, type, length)) return std::nullopt;
         if (type == hive_t_dword) return std::to_string(hivex_value_dword(m_handle, value));
         if (type != hive_t_string && type != hive_t_expand_string) return std::nullopt;
         char* utf8 = hivex_value_string(m_handle, value);
@@ -192,10 +193,10 @@ class HiveReader {
         if (!children) return result;
         for (hive_node_h* child = children; *child; ++child) {
             const hive_value_h value = hivex_node_get_value(m_handle, *child, "");
-            hive_type type;
+            std::uint32_t type = 0;
             std::size_t length = 0;
-            if (value && hivex_value_type(m_handle, value, &type, &length) == 0)
-                result.emplace_back(nodeName(*child), static_cast<std::uint32_t>(type));
+            if (value && hiveValueType(m_handle, value, type, length))
+                result.emplace_back(nodeName(*child), type);
         }
         std::free(children);
         return result;

@@ -11,6 +11,7 @@
 
 #include "platform/Security.h"
 #include "platform/WindowsNames.h"
+#include "platform/hosted/HiveValueType.h"
 #include "platform/hosted/PendingReplacements.h"
 #include "platform/hosted/regf/CompactCopy.h"
 #include "platform/hosted/regf/EmptyHive.h"
@@ -230,12 +231,12 @@ std::string valueName(hive_h* h, hive_value_h value) {
 }
 
 bool readValue(hive_h* h, hive_value_h value, RegValue* out) {
-    hive_type type{};
+    std::uint32_t type = 0;
     std::size_t length = 0;
-    CBuffer<char> data(hivex_value_value(h, value, &type, &length));
+    CBuffer<char> data(hiveValueData(h, value, type, length));
     if (!data) return false;
     out->name = valueName(h, value);
-    out->type = static_cast<std::uint32_t>(type);
+    out->type = type;
     out->data.assign(reinterpret_cast<std::uint8_t*>(data.get()),
                      reinterpret_cast<std::uint8_t*>(data.get()) + length);
     return true;
@@ -529,9 +530,9 @@ ErrorCode HostedRegistry::queryInfoKey(HKey key, RegKeyInfo* info) {
         ++info->values;
         info->maxValueNameLength =
             std::max(info->maxValueNameLength, characterCount(valueName(h, value)));
-        hive_type type{};
+        std::uint32_t type = 0;
         std::size_t length = 0;
-        if (hivex_value_type(h, value, &type, &length) == 0)
+        if (hiveValueType(h, value, type, length))
             info->maxValueLength =
                 std::max(info->maxValueLength, static_cast<std::uint32_t>(length));
     }
@@ -605,8 +606,8 @@ ErrorCode HostedRegistry::setValue(HKey key, const RegValue& value) {
     if (!hive) return kErrorBadDb;
     std::string name = value.name;
     std::vector<std::uint8_t> data = value.data;
-    hive_set_value entry{name.data(), static_cast<hive_type>(value.type), data.size(),
-                         reinterpret_cast<char*>(data.data())};
+    hive_set_value entry =
+        hiveSetValue(name.data(), value.type, data.size(), reinterpret_cast<char*>(data.data()));
     if (hivex_node_set_value(hive->handle(), open.node, &entry, 0) != 0)
         return kErrorRegistryIoFailed;
     hive->markDirty();
@@ -634,8 +635,8 @@ ErrorCode HostedRegistry::deleteValue(HKey key, const std::string& name) {
     if (!found) return kErrorFileNotFound;
     std::vector<hive_set_value> entries;
     for (RegValue& value : kept)
-        entries.push_back({value.name.data(), static_cast<hive_type>(value.type), value.data.size(),
-                           reinterpret_cast<char*>(value.data.data())});
+        entries.push_back(hiveSetValue(value.name.data(), value.type, value.data.size(),
+                                       reinterpret_cast<char*>(value.data.data())));
     if (hivex_node_set_values(h, open.node, entries.size(), entries.data(), 0) != 0)
         return kErrorRegistryIoFailed;
     hive->markDirty();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/hosted/HiveValueType.h"
 #include "platform/hosted/regf/EmptyHive.h"
 #include "platform/hosted/regf/HiveFile.h"
 #include "platform/hosted/regf/RegfFormat.h"
@@ -55,8 +56,8 @@ HiveAuthor& HiveAuthor::value(const std::string& path, const RegValue& value) {
     const hive_node_h target = node(path, true);
     std::string name = value.name;
     std::vector<std::uint8_t> data = value.data;
-    hive_set_value set{name.data(), static_cast<hive_type>(value.type), data.size(),
-                       reinterpret_cast<char*>(data.data())};
+    hive_set_value set =
+        hiveSetValue(name.data(), value.type, data.size(), reinterpret_cast<char*>(data.data()));
     if (hivex_node_set_value(m_hive, target, &set, 0) != 0)
         throw Error(ErrorKind::BadHive, "cannot set value " + value.name + " of " + path);
     return *this;
