@@ -30,6 +30,25 @@ T* Control(Wizard& wizard, int page, const char* name) {
     return control;
 }
 
+// The main window's wizard, shown on `first`.
+Wizard& ShownOn(WindowFixture& f, int first) {
+    Wizard& wizard = f.window->WizardDialog();
+    wizard.Open(first);
+    wizard.show();
+    return wizard;
+}
+
+void Next(Wizard& wizard) {
+    QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
+}
+
+// From the Backup Wizard's welcome page to its configuration page, with the first choice.
+void ToConfigurations(Wizard& wizard) {
+    Next(wizard);
+    Control<QRadioButton>(wizard, forms::kBackup1, "Choice1")->click();
+    Next(wizard);
+}
+
 TEST(WizardWindow, PictureButtonsOpenTheWizardOnItsWelcomePages) {
     WindowFixture f;
     struct Case {
@@ -66,20 +85,16 @@ TEST(WizardWindow, PictureButtonsOpenTheWizardOnItsWelcomePages) {
 
 TEST(WizardWindow, ControlsReachTheSettingsAndEscapeSavesThem) {
     WindowFixture f;
-    Wizard& wizard = f.window->WizardDialog();
-    wizard.Open(forms::kBackup0);
-    wizard.show();
-    QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
-    Control<QRadioButton>(wizard, forms::kBackup1, "Choice1")->click();
-    QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
+    Wizard& wizard = ShownOn(f, forms::kBackup0);
+    ToConfigurations(wizard);
     ASSERT_EQ(wizard.Model().Page(), forms::kBackup10);
-    QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
-    QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
+    Next(wizard);
+    Next(wizard);
     ASSERT_EQ(wizard.Model().Page(), forms::kBackup5);
     Control<QSpinBox>(wizard, forms::kBackup5, "MaximumBackups")->setValue(5);
     auto* keep = Control<QSpinBox>(wizard, forms::kBackup5, "Keep");
     keep->setValue(2);
-    QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
+    Next(wizard);
     EXPECT_EQ(f.program.settings.maxNum, 5);
     EXPECT_EQ(f.program.settings.keep, 2);
     EXPECT_EQ(f.program.Settings().File().ReadString("BackupPreferences", "MaxNum", ""), "5");
@@ -91,11 +106,11 @@ TEST(WizardWindow, ControlsReachTheSettingsAndEscapeSavesThem) {
     EXPECT_EQ(Control<QSpinBox>(wizard, forms::kBackup5, "MaximumBackups")->value(), 6);
     EXPECT_EQ(f.CountShown("The Keep value must be less than the Maximum Backups value."), 1);
 
-    QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
+    Next(wizard);
     ASSERT_EQ(wizard.Model().Page(), forms::kBackup6);
     // The demo target is on the fixed drive C:, where the removable-disk option means nothing.
     EXPECT_FALSE(Control<QCheckBox>(wizard, forms::kBackup6, "TreatAsFixed")->isEnabled());
-    QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
+    Next(wizard);
     // The page showing is not left by Escape: its answer stays in its own control.
     const bool registry = f.program.settings.config.checks[0];
     Control<QRadioButton>(wizard, forms::kBackup7, registry ? "No" : "Yes")->click();
@@ -107,12 +122,8 @@ TEST(WizardWindow, ControlsReachTheSettingsAndEscapeSavesThem) {
 
 TEST(WizardWindow, TypingRenamesTheConfigurationAndAPickFromTheListSwitches) {
     WindowFixture f;
-    Wizard& wizard = f.window->WizardDialog();
-    wizard.Open(forms::kBackup0);
-    wizard.show();
-    QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
-    Control<QRadioButton>(wizard, forms::kBackup1, "Choice1")->click();
-    QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
+    Wizard& wizard = ShownOn(f, forms::kBackup0);
+    ToConfigurations(wizard);
     auto* list = Control<QComboBox>(wizard, forms::kBackup10, "Configurations");
     list->lineEdit()->selectAll();
     QTest::keyClicks(list->lineEdit(), "Daily disks");  // one character too many
@@ -137,10 +148,8 @@ TEST(WizardWindow, TypingRenamesTheConfigurationAndAPickFromTheListSwitches) {
 TEST(WizardWindow, FinishOfTheBackupWizardMakesAListedSet) {
     WindowFixture f;
     const std::size_t listed = f.actions->RestorePage()->backupList.size();
-    Wizard& wizard = f.window->WizardDialog();
-    wizard.Open(forms::kBackup0);
-    wizard.show();
-    for (int step = 0; step < 3; ++step) QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
+    Wizard& wizard = ShownOn(f, forms::kBackup0);
+    for (int step = 0; step < 3; ++step) Next(wizard);
     ASSERT_EQ(wizard.Model().Page(), forms::kBackup15);
     f.ui.ClearShown();
     QTest::mouseClick(wizard.FinishButton(), Qt::LeftButton);
@@ -155,14 +164,11 @@ TEST(WizardWindow, FinishOfTheBackupWizardMakesAListedSet) {
 // "What else to back up" opens Files to Backup for Add, and the saved package joins the list.
 TEST(WizardWindow, AddOnThePackagePageSavesAPackageThroughFilesToBackup) {
     WindowFixture f;
-    Wizard& wizard = f.window->WizardDialog();
-    wizard.Open(forms::kBackup0);
-    wizard.show();
-    QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
-    Control<QRadioButton>(wizard, forms::kBackup1, "Choice1")->click();
+    Wizard& wizard = ShownOn(f, forms::kBackup0);
+    ToConfigurations(wizard);
     while (wizard.Model().Page() != forms::kBackup13 && wizard.NextButton()->isEnabled()) {
         const int page = wizard.Model().Page();
-        QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
+        Next(wizard);
         ASSERT_NE(wizard.Model().Page(), page);
     }
     auto* list = Control<QListWidget>(wizard, forms::kBackup13, "Packages");
@@ -186,11 +192,10 @@ TEST(WizardWindow, RestoreWithTheExtractorFinishesByOpeningIt) {
     Wizard& wizard = f.window->WizardDialog();
     int opened = 0;
     wizard.Model().extractor = [&] { ++opened; };
-    wizard.Open(forms::kRestore0);
-    wizard.show();
-    QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
+    ShownOn(f, forms::kRestore0);
+    Next(wizard);
     Control<QRadioButton>(wizard, forms::kRestore3, "UseExtractor")->click();
-    QTest::mouseClick(wizard.NextButton(), Qt::LeftButton);
+    Next(wizard);
     EXPECT_EQ(wizard.Model().Page(), forms::kRestore5);
     EXPECT_FALSE(wizard.NextButton()->isEnabled());
     ASSERT_TRUE(wizard.FinishButton()->isEnabled());
