@@ -311,11 +311,10 @@ class ZipExtractJob : public ArchiveInput {
         int passed = 0;
         for (auto& entry : m_engine.m_entries) {
             if (!entry.Selected) continue;
-            m_aheadTaken = false;
             m_current.reset();
             const bool ok = processEntry(entry);
             // An entry passed over (a folder, a file that stays) still had its turn ahead.
-            if (m_ahead && !m_aheadTaken) (void)m_ahead->next();
+            if (m_ahead && !m_current) (void)m_ahead->next();
             entry.TestState = ok ? TTestState::Good : TTestState::Bad;
             if (ok) ++passed;
         }
@@ -352,7 +351,7 @@ class ZipExtractJob : public ArchiveInput {
         const unsigned count = std::max(2u, DeflateWorkers::defaultThreads());
         for (unsigned i = 0; i < count; ++i) {
             auto opened = files().open(m_engine.m_zipName, platform::OpenMode::Read);
-            // Without a handle of its own, the test reads the archive here as it always has.
+            // Without a handle of its own, the job reads the archive here as it always has.
             if (!opened.file) return;
             handles.push_back(std::move(opened.file));
         }
@@ -374,10 +373,7 @@ class ZipExtractJob : public ArchiveInput {
     // The current entry's result from the workers, taken once; null without workers.
     InflateAhead::Result* takeAhead() {
         if (!m_ahead) return nullptr;
-        if (!m_aheadTaken) {
-            m_aheadTaken = true;
-            m_current = m_ahead->next();
-        }
+        if (!m_current) m_current = m_ahead->next();
         return &*m_current;
     }
 
@@ -477,7 +473,7 @@ class ZipExtractJob : public ArchiveInput {
     }
 
     bool processEntry(TZipHeaderInfo& entry) {
-        if (m_testOnly) return checkEntry(entry, nullptr, "");
+        if (m_testOnly) return checkEntry(entry, nullptr);
         const auto place = m_places(entry.PathName, entry.FileName);
         if (!place) {
             note(entry, kMsgLeavesTarget);
@@ -526,7 +522,7 @@ class ZipExtractJob : public ArchiveInput {
         const bool written = static_cast<bool>(created);
         if (!written && !(created = makeFile(entry, folder))) return false;
         FileOutput output(created.file());
-        if (!checkEntry(entry, written ? nullptr : &output, target)) return false;
+        if (!checkEntry(entry, written ? nullptr : &output)) return false;
         if (existed) clearReadOnly(target);
         Stamped stamped = stamp(entry, created.file(), written);
         platform::ErrorCode placed = created.place(target);
@@ -660,12 +656,11 @@ class ZipExtractJob : public ArchiveInput {
     }
 
     // Reads, decrypts and decompresses one entry into `output` (or nowhere) and checks its CRC.
-    bool checkEntry(const TZipHeaderInfo& entry, EntryOutput* output, const std::string& target) {
+    bool checkEntry(const TZipHeaderInfo& entry, EntryOutput* output) {
         if (const auto ahead = takeAhead();
             ahead && ahead->outcome != InflateAhead::Outcome::OnCaller)
             return reportAhead(entry, *ahead, output);
         if (entry.FileName.empty() && entry.UncompressedSize == 0) return true;
-        (void)target;
         try {
             if (!positionAtData(entry)) {
                 note(entry, kMsgNotAZip);
@@ -763,8 +758,7 @@ class ZipExtractJob : public ArchiveInput {
     ExtractTargets m_places;
     EntryData m_data;
     std::optional<InflateAhead> m_ahead;
-    bool m_aheadTaken = false;  // the current entry's result was taken from m_ahead
-    std::optional<InflateAhead::Result> m_current;  // that result
+    std::optional<InflateAhead::Result> m_current;  // the current entry's result from m_ahead
     std::string m_madeFolder;                      // the folder last made or found by createFolders
     std::string m_storedFolderOf, m_storedFolder;  // the last folder asked of storedFolder
     // Every file written so far, by its name on disk, with the entry it came from.

@@ -85,19 +85,25 @@ FolderListings::Listing& FolderListings::listing(const std::string& hostDir,
         touch(found->second);
         return found->second.listing;
     }
+    // The stamp is the one taken before reading: a change made while the names are read makes
+    // the next lookup read them again.
+    Entry& entry = keep(hostDir, stamp);
+    entry.listing.assign(listHostDirectory(hostDir));
+    ++m_reads;
+    return entry.listing;
+}
+
+FolderListings::Entry& FolderListings::keep(const std::string& hostDir, const Stamp& stamp) {
+    auto found = m_entries.find(hostDir);
     if (found == m_entries.end()) {
         evict();
         m_ages.push_front(hostDir);
         found = m_entries.emplace(hostDir, Entry{stamp, {}, m_ages.begin()}).first;
     } else {
         touch(found->second);
+        found->second.stamp = stamp;
     }
-    // The stamp is the one taken before reading: a change made while the names are read makes
-    // the next lookup read them again.
-    found->second.stamp = stamp;
-    found->second.listing.assign(listHostDirectory(hostDir));
-    ++m_reads;
-    return found->second.listing;
+    return found->second;
 }
 
 template <typename Change>
@@ -133,18 +139,7 @@ void FolderListings::renamed(const std::string& hostDir, const std::string& from
 }
 
 void FolderListings::madeEmpty(const std::string& hostDir) {
-    const auto stamp = stampNow(hostDir);
-    if (!stamp) return;
-    auto found = m_entries.find(hostDir);
-    if (found == m_entries.end()) {
-        evict();
-        m_ages.push_front(hostDir);
-        found = m_entries.emplace(hostDir, Entry{*stamp, {}, m_ages.begin()}).first;
-    } else {
-        touch(found->second);
-        found->second.stamp = *stamp;
-    }
-    found->second.listing.assign({});
+    if (const auto stamp = stampNow(hostDir)) keep(hostDir, *stamp).listing.assign({});
 }
 
 void FolderListings::forget(const std::string& hostDir) {

@@ -90,6 +90,9 @@ class FolderListings {
     // Applies `change` to the listing when the folder was as kept just before the change.
     template <typename Change>
     void changed(const std::string& hostDir, const Stamp& before, Change change);
+    // The entry of `hostDir`, made when there is none, with `stamp`; its listing is the
+    // caller's to fill.
+    Entry& keep(const std::string& hostDir, const Stamp& stamp);
     void touch(Entry& entry);
     void evict();
 

@@ -722,65 +722,59 @@ std::string descriptorPath(int descriptor) {
 
 }  // namespace
 
-NewFileResult HostedFiles::createNew(const std::string& folder) {
-    if (!canNameUnnamedFiles()) return Files::createNew(folder);
-    NewFileResult result;
-    const auto parsed = parseWindowsPath(folder);
-    const DriveConfig* root = parsed ? drive(parsed->drive) : nullptr;
-    if (!root) {
-        result.error = kErrorPathNotFound;
-        return result;
-    }
-    if (root->type == DriveType::CdRom) {
-        result.error = kErrorAccessDenied;
-        return result;
-    }
+const DriveConfig* HostedFiles::unnamedDrive(const std::optional<WindowsPath>& parsed) const {
+    if (!canNameUnnamedFiles() || !parsed) return nullptr;
+    const DriveConfig* root = drive(parsed->drive);
     // A drive of fixed capacity counts the space of the files it lists: a file without a name
-    // would escape that count.
-    if (root->capacity) return Files::createNew(folder);
+    // would escape that count. A CD takes no file at all.
+    if (!root || root->capacity || root->type == DriveType::CdRom) return nullptr;
+    return root;
+}
+
+NewFile HostedFiles::unnamedFile(const DriveConfig& root, const std::string& hostDir, int& error) {
+    const int fd = ::open(hostDir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = errno;
+        return {};
+    }
+    return NewFile(
+        File(makeHostFile(fd, nullptr, onNtfsVolume(root))),
+        [this, fd](File&, const std::string& name) { return placeUnnamed(fd, name); }, nullptr);
+}
+
+NewFileResult HostedFiles::createNew(const std::string& folder) {
+    const auto parsed = parseWindowsPath(folder);
+    const DriveConfig* root = unnamedDrive(parsed);
+    if (!root) {
+        const DriveConfig* known = parsed ? drive(parsed->drive) : nullptr;
+        if (!known) return {{}, kErrorPathNotFound};
+        if (known->type == DriveType::CdRom) return {{}, kErrorAccessDenied};
+        return Files::createNew(folder);
+    }
     // The folder spelt as given is most likely the one a file was just looked for in: only
     // when that is no folder is the path resolved.
-    std::string host = directHostPath(root->hostDir, parsed->components);
-    int fd = ::open(host.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    int error = 0;
+    NewFile made = unnamedFile(*root, directHostPath(root->hostDir, parsed->components), error);
+    if (!made && (error == ENOENT || error == ENOTDIR)) {
         const auto target = resolve(folder);
-        if (!target || !target->mediaPresent) {
-            result.error = failureFor(target);
-            return result;
-        }
-        if (!target->exists || !S_ISDIR(target->status.st_mode)) {
-            result.error = kErrorPathNotFound;
-            return result;
-        }
-        host = target->host;
-        fd = ::open(host.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+        if (!target || !target->mediaPresent) return {{}, failureFor(target)};
+        if (!target->exists || !S_ISDIR(target->status.st_mode)) return {{}, kErrorPathNotFound};
+        made = unnamedFile(*root, target->host, error);
     }
-    if (fd < 0) {
-        // A file system without unnamed files (FUSE, older kernels) takes a temporary name.
-        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
-            return Files::createNew(folder);
-        result.error = errorFromErrno(errno);
-        return result;
-    }
-    result.file = NewFile(
-        File(makeHostFile(fd, nullptr, onNtfsVolume(*root))),
-        [this, fd](File&, const std::string& name) { return placeUnnamed(fd, name); }, nullptr);
-    return result;
+    if (made) return {std::move(made), kErrorSuccess};
+    // A file system without unnamed files (FUSE, older kernels) takes a temporary name.
+    if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) return Files::createNew(folder);
+    return {{}, errorFromErrno(error)};
 }
 
 NewFile HostedFiles::createNewOnAnyThread(const std::string& folder) {
     // Nothing here may touch what the other calls keep (listings, memos): only the machine's
     // drives, which do not change while files are written, are read.
-    if (!canNameUnnamedFiles()) return {};
     const auto parsed = parseWindowsPath(folder);
-    const DriveConfig* root = parsed ? drive(parsed->drive) : nullptr;
-    if (!root || root->type == DriveType::CdRom || root->capacity) return {};
-    const std::string host = directHostPath(root->hostDir, parsed->components);
-    const int fd = ::open(host.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd < 0) return {};
-    return NewFile(
-        File(makeHostFile(fd, nullptr, onNtfsVolume(*root))),
-        [this, fd](File&, const std::string& name) { return placeUnnamed(fd, name); }, nullptr);
+    const DriveConfig* root = unnamedDrive(parsed);
+    if (!root) return {};
+    int error = 0;
+    return unnamedFile(*root, directHostPath(root->hostDir, parsed->components), error);
 }
 
 ErrorCode HostedFiles::linkUnnamed(int descriptor, const Resolved& target) {

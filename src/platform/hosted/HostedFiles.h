@@ -115,6 +115,11 @@ class HostedFiles final : public Files {
                  const std::string& to, const std::optional<FolderListings::Stamp>& targetBefore,
                  bool folder);
     ErrorCode copyContent(const std::string& from, const std::string& to, bool failIfExists);
+    // The drive on which a file in the folder `parsed` may be made without a name; null where
+    // it may not (no such drive, a CD, a drive that counts its space, no /proc to name it by).
+    const DriveConfig* unnamedDrive(const std::optional<WindowsPath>& parsed) const;
+    // A file without a name in `hostDir` on `root`; empty, with errno in `error`, when refused.
+    NewFile unnamedFile(const DriveConfig& root, const std::string& hostDir, int& error);
     // Names the unnamed file open as `descriptor` `target`, replacing a file of that name.
     ErrorCode placeUnnamed(int descriptor, const std::string& target);
     // Links the unnamed file to `hostPath`, which must not exist yet.
